@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "adapters/AdapterList.h"
+#include "app/DialogView.h"
+#include "handler/RouteHandlerTable.h"
+
+namespace korvel {
+
+// The main dialog's logic: its fields, their exchange with the edits, and every handler. The
+// window itself is a DialogView, attached while the dialog runs; without one (before the window
+// exists and after it is gone) nothing is shown.
+class CKorvelDlg {
+ public:
+  explicit CKorvelDlg(AdapterList& adapters);
+  CKorvelDlg(const CKorvelDlg&) = delete;
+  CKorvelDlg& operator=(const CKorvelDlg&) = delete;
+  ~CKorvelDlg();
+
+  void AttachView(DialogView* view) { m_LogView = view; }
+
+  bool OnInitDialog();
+  bool UpdateData(bool saveAndValidate);
+
+  // OK closes only when every field reads; Escape and the close command end without reading.
+  bool OnOK();
+
+  void OnSysCommand(int command);
+  void OnLogClear();
+  void OnRouteList();
+  void OnRouteAdd();
+  void OnRouteRemove();
+  void OnSrcIpSelChange();
+  void OnHandlerAdd();
+  void OnHandlerRemove();
+  void OnHandlerList();
+
+ private:
+  void DoDataExchange(bool saveAndValidate, bool& ok);
+  void FillSrcIpBox();
+  void SetVersionCaption();
+  void AppendAboutMenuEntry();
+  void AppendLine(std::string_view line);
+  void AppendLines(LogLines&& lines);
+
+  AdapterList& m_adapterList;
+
+ public:
+  // Members in the order they are torn down in reverse: the handler's routes are deleted after
+  // the window is gone and before anything else goes.
+  DialogView* m_LogView = nullptr;
+  RouteHandlerTable m_RouteHandlerTable;
+  std::string m_strGate;
+  uint8_t m_nCAI = 0;
+  int32_t m_nMetric = 25;
+};
+
+}  // namespace korvel
