@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/IpHelper.h"
+
+namespace korvel {
+
+// Dotted IPv4 text to an address in network byte order; 0xFFFFFFFF for anything else.
+uint32_t ParseIPv4(std::string_view text);
+
+// Creates a unicast route (type 4, protocol 3) unless the table already holds one with the same
+// destination, interface and gateway of that type and protocol. True when it was created.
+bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
+              uint32_t interfaceIndex, uint32_t metric);
+
+// Deletes the first route in table order whose destination is destination, exactly as read.
+bool DeleteRoute(IpHelper& platform, uint32_t destination);
+
+// The interface's metric; metric is 0 whenever a step before the read failed.
+Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric);
+
+}  // namespace korvel
