@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvel twice (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs the whole test suite in both. Exits non-zero on any
+# failure. The kernel tests make their own network namespaces, so this runs as root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "The kernel tests create network namespaces: run this as root (sudo $0)." >&2
+  exit 1
+fi
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DKORVEL_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== Build and test"
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
