@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Loads N routes into a throwaway network namespace with `ip -batch` and runs the listing
+# benchmarks there, side by side with ip. The namespace is removed on every way out.
+# Usage (as root): bench/run-listing-bench.sh BUILD_DIR [N ...]   (default N: 10000 100000 1000000)
+set -euo pipefail
+
+build=${1:?usage: $0 BUILD_DIR [N ...]}
+shift
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
+[ "$(id -u)" -eq 0 ] || { echo "run as root: it makes a network namespace" >&2; exit 1; }
+
+ns="korvel-bench-$$"
+cleanup() { ip netns del "$ns" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM HUP
+
+for n in "${sizes[@]}"; do
+  cleanup
+  ip netns add "$ns"
+  ip -n "$ns" link set lo up
+  ip -n "$ns" link add name bench0 type veth peer name bench1
+  ip -n "$ns" addr add 192.0.2.1/24 dev bench0
+  ip -n "$ns" link set bench0 up
+  ip -n "$ns" link set bench1 up
+  batch=$(mktemp)
+  awk -v n="$n" 'BEGIN {
+    for (i = 0; i < n; i++)
+      printf "route add %d.%d.%d.0/24 via 192.0.2.2 dev bench0\n", 1 + int(i / 65536), int(i / 256) % 256, i % 256
+  }' >"$batch"
+  echo "== $n routes (loading...)"
+  ip -n "$ns" -batch "$batch"
+  rm -f "$batch"
+  ip netns exec "$ns" "$build/bench/korvel_bench_listing" 5
+  if [ -x "$build/bench/korvel_bench_press" ]; then
+    ip netns exec "$ns" env QT_QPA_PLATFORM=offscreen "$build/bench/korvel_bench_press" 5
+  fi
+done
