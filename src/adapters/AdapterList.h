@@ -42,6 +42,10 @@ class AdapterList {
   // list first while no build has walked an adapter. interfaceIndex is untouched on false.
   bool FindAdapterIndexByGateway(const std::string& gatewayText, uint32_t& interfaceIndex);
 
+  // The record at a position taken from the "Src Ip" box's item data; nullptr when the position
+  // is not one of the list's.
+  const TAdapterData_Tag* RecordAt(intptr_t position) const;
+
   IpHelper& platform() { return platform_; }
 
  private:

@@ -1,0 +1,100 @@
+#include "routing/RoutePrimitives.h"
+
+#include "platform/AddressText.h"
+#include "routing/ForwardTableRead.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr uint32_t kNoAddress = 0xFFFFFFFF;
+constexpr uint32_t kUnusedMetric = 0xFFFFFFFF;
+
+ForwardRow BuildRouteRow(uint32_t destination, uint32_t mask, uint32_t gateway,
+                         uint32_t interfaceIndex, uint32_t metric) {
+  ForwardRow row;
+  row.dwForwardDest = destination;
+  row.dwForwardMask = mask;
+  row.dwForwardPolicy = 0;
+  row.dwForwardNextHop = gateway;
+  row.dwForwardIfIndex = interfaceIndex;
+  row.dwForwardType = kForwardTypeIndirect;
+  row.dwForwardProto = kForwardProtoNetMgmt;
+  row.dwForwardAge = 0;
+  row.dwForwardNextHopAS = 0;
+  row.dwForwardMetric1 = metric;
+  row.dwForwardMetric2 = kUnusedMetric;
+  row.dwForwardMetric3 = kUnusedMetric;
+  row.dwForwardMetric4 = kUnusedMetric;
+  row.dwForwardMetric5 = kUnusedMetric;
+  return row;
+}
+
+// The mask and the metrics do not make a route different: one destination, interface and gateway
+// carries one route of ours.
+bool IsSameAddedRoute(const ForwardRow& existing, const ForwardRow& wanted) {
+  return existing.dwForwardDest == wanted.dwForwardDest &&
+         existing.dwForwardIfIndex == wanted.dwForwardIfIndex &&
+         existing.dwForwardNextHop == wanted.dwForwardNextHop &&
+         existing.dwForwardType == kForwardTypeIndirect &&
+         existing.dwForwardProto == kForwardProtoNetMgmt;
+}
+
+// Deletes the first row of a fresh read of the table that matches, exactly as it was read.
+template <class Matches>
+bool DeleteFirstRow(IpHelper& platform, Matches matches) {
+  PlatformBuffer buffer = ReadForwardTable(platform);
+  if (!buffer) {
+    return false;
+  }
+  const ForwardTable* table = buffer.As<ForwardTable>();
+  const ForwardRow* rows = table->Rows();
+  for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
+    if (matches(rows[i])) {
+      return platform.DeleteIpForwardEntry(rows[i]) == kStatusOk;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t ParseIPv4(std::string_view text) {
+  uint32_t address = 0;
+  return ParseDottedIpv4(text, address) ? address : kNoAddress;
+}
+
+bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
+              uint32_t interfaceIndex, uint32_t metric) {
+  const ForwardRow row = BuildRouteRow(destination, mask, gateway, interfaceIndex, metric);
+
+  PlatformBuffer buffer = ReadForwardTable(platform);
+  if (!buffer) {
+    return false;
+  }
+  const ForwardTable* table = buffer.As<ForwardTable>();
+  const ForwardRow* rows = table->Rows();
+  for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
+    if (IsSameAddedRoute(rows[i], row)) {
+      return false;
+    }
+  }
+  return platform.CreateIpForwardEntry(row) == kStatusOk;
+}
+
+bool DeleteRoute(IpHelper& platform, uint32_t destination) {
+  return DeleteFirstRow(platform,
+                        [&](const ForwardRow& row) { return row.dwForwardDest == destination; });
+}
+
+Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric) {
+  metric = 0;
+  uint64_t luid = 0;
+  if (Status status = platform.ConvertInterfaceIndexToLuid(interfaceIndex, &luid);
+      status != kStatusOk) {
+    return status;
+  }
+  return platform.GetInterfaceMetricParameter(luid, &metric);
+}
+
+}  // namespace korvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/memory/InMemoryIpHelper.h"
+
+namespace korvel {
+
+// An adapter as the query lists it: addresses as (address, mask) texts.
+inline AdapterRecord MakeAdapter(uint32_t index, std::string description,
+                                 std::vector<std::pair<std::string, std::string>> addresses,
+                                 std::string gateway) {
+  AdapterRecord adapter;
+  adapter.name = "if" + std::to_string(index);
+  adapter.description = std::move(description);
+  adapter.index = index;
+  adapter.type = 6;
+  adapter.hardwareAddress = {0x02, 0x00, 0x00, 0x00, 0x00, static_cast<uint8_t>(index)};
+  adapter.addresses = std::move(addresses);
+  adapter.gateway = std::move(gateway);
+  return adapter;
+}
+
+// Every field of two rows, the identity the platform keeps with them included.
+inline bool AllFieldsEqual(const ForwardRow& a, const ForwardRow& b) {
+  auto fields = [](const ForwardRow& r) {
+    const RouteIdentity& i = r.identity;
+    return std::tuple(r.dwForwardDest, r.dwForwardMask, r.dwForwardPolicy, r.dwForwardNextHop,
+                      r.dwForwardIfIndex, r.dwForwardType, r.dwForwardProto, r.dwForwardAge,
+                      r.dwForwardNextHopAS, r.dwForwardMetric1, r.dwForwardMetric2,
+                      r.dwForwardMetric3, r.dwForwardMetric4, r.dwForwardMetric5, i.table,
+                      i.prefixLength, i.tos, i.scope, i.type, i.protocol, i.nextHopCount,
+                      i.nextHopWeight, i.nextHopFlags, i.hasPriority);
+  };
+  return fields(a) == fields(b);
+}
+
+// The in-memory platform, also keeping the rows handed to the delete service as they were
+// passed, and counting what its heap hands out and takes back.
+struct RecordingIpHelper : InMemoryIpHelper {
+  std::vector<ForwardRow> deleteRequests;
+  std::vector<ForwardRow> createRequests;
+  int allocations = 0;
+  int frees = 0;
+
+  Status CreateIpForwardEntry(const ForwardRow& row) override {
+    createRequests.push_back(row);
+    return InMemoryIpHelper::CreateIpForwardEntry(row);
+  }
+  Status DeleteIpForwardEntry(const ForwardRow& row) override {
+    deleteRequests.push_back(row);
+    return InMemoryIpHelper::DeleteIpForwardEntry(row);
+  }
+  void* Allocate(size_t bytes) override {
+    void* block = InMemoryIpHelper::Allocate(bytes);
+    if (block != nullptr) {
+      ++allocations;
+    }
+    return block;
+  }
+  void Free(void* block) override {
+    if (block != nullptr) {
+      ++frees;
+    }
+    InMemoryIpHelper::Free(block);
+  }
+};
+
+}  // namespace korvel
