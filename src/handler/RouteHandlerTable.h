@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "adapters/AdapterList.h"
 
 namespace korvel {
+
+// Every handler route carries this metric; Remove and the clean-up look for it.
+constexpr uint32_t kHandlerRouteMetric = 32;
 
 // One route the handler was asked to add.
 struct TRouteEntry_Tag {
@@ -16,7 +21,9 @@ struct TRouteEntry_Tag {
 };
 
 // The dialog's table of routes added through "Use Route Handler"; deletes the routes it created
-// when it is destroyed.
+// when it is destroyed. It deletes only what it made: the route to N.0.0.0/8 through the entry's
+// gateway with type 4, protocol 3 and the handler's metric, never another maker's route to the
+// same network.
 class RouteHandlerTable {
  public:
   explicit RouteHandlerTable(AdapterList& adapters);
@@ -24,14 +31,26 @@ class RouteHandlerTable {
   RouteHandlerTable& operator=(const RouteHandlerTable&) = delete;
   ~RouteHandlerTable();
 
+  // Remembers the pair (cai, gateway) unless it is already remembered or no adapter has the
+  // gateway, and creates its route. The entry stays, flagged, when the route could not be made.
+  // metric is kHandlerRouteMetric: a route made with another one is not found again.
   bool Add(int32_t cai, std::string gateText, uint32_t metric);
+
+  // Forgets the first entry of cai and deletes its route if the entry created one.
   bool Remove(int32_t cai);
 
-  size_t size() const;
-  const TRouteEntry_Tag& operator[](size_t index) const;
+  size_t size() const { return entries_.size(); }
+  const TRouteEntry_Tag& operator[](size_t index) const { return entries_[index]; }
+
+  // Room for entries, grown 10 at a time and never shrunk.
+  size_t capacity() const { return entries_.capacity(); }
 
  private:
+  void Append(const TRouteEntry_Tag& entry);
+  bool DeleteRouteOf(const TRouteEntry_Tag& entry);
+
   AdapterList& adapters_;
+  std::vector<TRouteEntry_Tag> entries_;
 };
 
 }  // namespace korvel

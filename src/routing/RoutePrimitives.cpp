@@ -87,6 +87,15 @@ bool DeleteRoute(IpHelper& platform, uint32_t destination) {
                         [&](const ForwardRow& row) { return row.dwForwardDest == destination; });
 }
 
+bool DeleteAddedRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
+                      uint32_t metric) {
+  return DeleteFirstRow(platform, [&](const ForwardRow& row) {
+    return row.dwForwardDest == destination && row.dwForwardMask == mask &&
+           row.dwForwardNextHop == gateway && row.dwForwardType == kForwardTypeIndirect &&
+           row.dwForwardProto == kForwardProtoNetMgmt && row.dwForwardMetric1 == metric;
+  });
+}
+
 Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric) {
   metric = 0;
   uint64_t luid = 0;

@@ -18,6 +18,12 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
 // Deletes the first route in table order whose destination is destination, exactly as read.
 bool DeleteRoute(IpHelper& platform, uint32_t destination);
 
+// Deletes the first route in table order that AddRoute would have made with these values: the
+// same destination, mask, gateway and metric, type 4 and protocol 3, on any interface. Routes of
+// other makers to the same destination stay. True when one was deleted.
+bool DeleteAddedRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
+                      uint32_t metric);
+
 // The interface's metric; metric is 0 whenever a step before the read failed.
 Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric);
 
