@@ -1,0 +1,213 @@
+#include "ui/qt/KorvelDialog.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <utility>
+
+#include "app/KorvelDlg.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/ApplicationIcon.h"
+#include "ui/qt/LogListModel.h"
+#include "ui/qt/LogListView.h"
+#include "ui/qt/WarningMessage.h"
+
+namespace korvel {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Where a right-click counts as one on the dialog itself: its bare background, a label or the
+// frame of a group, none of which has a menu of its own.
+bool IsBackground(const QWidget* widget) {
+  return widget == nullptr || qobject_cast<const QLabel*>(widget) != nullptr ||
+         qobject_cast<const QGroupBox*>(widget) != nullptr;
+}
+
+bool OpensWindowMenu(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  return (event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+         (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+}  // namespace
+
+KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
+    : QDialog(parent),
+      logic_(logic),
+      controls_(BuildFromTemplate(*this, MainDialogTemplate(), ApplicationIcon())),
+      ok_(controls_.Get<QPushButton>(kIdOk)),
+      log_(controls_.Get<LogListView>(kIdLogView)),
+      srcIp_(controls_.Get<QComboBox>(kIdSrcIp)) {
+  setObjectName(QStringLiteral("korvelDialog"));
+  // A main window of its own: listed in the task bar, minimisable, never maximised or resized.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  ConnectHandlers();
+  ok_->setFocus(Qt::OtherFocusReason);
+}
+
+void KorvelDialog::ConnectHandlers() {
+  using Handler = void (CKorvelDlg::*)();
+  const std::pair<ControlId, Handler> buttons[] = {
+      {kIdRouteAdd, &CKorvelDlg::OnRouteAdd},
+      {kIdRouteRemove, &CKorvelDlg::OnRouteRemove},
+      {kIdRouteList, &CKorvelDlg::OnRouteList},
+      {kIdLogClear, &CKorvelDlg::OnLogClear},
+      {kIdHandlerAdd, &CKorvelDlg::OnHandlerAdd},
+      {kIdHandlerRemove, &CKorvelDlg::OnHandlerRemove},
+      {kIdHandlerList, &CKorvelDlg::OnHandlerList},
+  };
+  for (const auto& [id, handler] : buttons) {
+    connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this,
+            [this, handler = handler] { (logic_.*handler)(); });
+  }
+  connect(ok_, &QPushButton::clicked, this, &KorvelDialog::OnOkClicked);
+  // activated comes only from the user's choice, never from a selection the program makes.
+  connect(srcIp_, &QComboBox::activated, this, [this] { logic_.OnSrcIpSelChange(); });
+}
+
+void KorvelDialog::OnOkClicked() {
+  if (logic_.OnOK()) {
+    accept();
+  }
+}
+
+QLineEdit* KorvelDialog::Edit(ControlId id) const {
+  return controls_.Get<QLineEdit>(id);
+}
+
+std::string KorvelDialog::GetEditText(ControlId edit) {
+  QLineEdit* widget = Edit(edit);
+  return widget == nullptr ? std::string() : widget->text().toStdString();
+}
+
+void KorvelDialog::SetEditText(ControlId edit, std::string_view text) {
+  if (QLineEdit* widget = Edit(edit)) {
+    widget->setText(FromUtf8(text));
+    // A new text shows from its start, as it reads.
+    widget->setCursorPosition(0);
+  }
+}
+
+void KorvelDialog::FocusAndSelectAll(ControlId edit) {
+  if (QLineEdit* widget = Edit(edit)) {
+    widget->setFocus(Qt::OtherFocusReason);
+    widget->selectAll();
+  }
+}
+
+void KorvelDialog::ResetSrcIp() {
+  srcIp_->clear();
+}
+
+// Adding an item leaves the selection alone: the first item is not selected by itself.
+int KorvelDialog::AddSrcIpItem(std::string_view text) {
+  const int selected = srcIp_->currentIndex();
+  srcIp_->addItem(FromUtf8(text));
+  if (srcIp_->currentIndex() != selected) {
+    srcIp_->setCurrentIndex(selected);
+  }
+  return srcIp_->count() - 1;
+}
+
+void KorvelDialog::SetSrcIpItemData(int item, intptr_t data) {
+  if (item >= 0 && item < srcIp_->count()) {
+    srcIp_->setItemData(item, QVariant::fromValue(static_cast<qlonglong>(data)));
+  }
+}
+
+int KorvelDialog::GetSrcIpCurSel() {
+  return srcIp_->currentIndex();
+}
+
+void KorvelDialog::SetSrcIpCurSel(int item) {
+  srcIp_->setCurrentIndex(item);
+}
+
+// An item that does not exist has the error value -1 as its data.
+intptr_t KorvelDialog::GetSrcIpItemData(int item) {
+  if (item < 0 || item >= srcIp_->count()) {
+    return -1;
+  }
+  return static_cast<intptr_t>(srcIp_->itemData(item).toLongLong());
+}
+
+void KorvelDialog::AppendLog(LogLines&& lines) {
+  log_->logModel().Append(std::move(lines));
+}
+
+void KorvelDialog::ClearLog() {
+  log_->logModel().Clear();
+}
+
+void KorvelDialog::ShowMessage(std::string_view text) {
+  ShowWarningMessage(this, FromUtf8(text));
+}
+
+std::string KorvelDialog::GetCaption() {
+  return windowTitle().toStdString();
+}
+
+void KorvelDialog::SetCaption(std::string_view caption) {
+  setWindowTitle(FromUtf8(caption));
+}
+
+void KorvelDialog::AppendWindowMenuEntry(std::string_view text, int command) {
+  windowMenu_.Append(FromUtf8(text), command);
+}
+
+void KorvelDialog::SetIcons() {
+  setWindowIcon(ApplicationIcon());
+}
+
+// The face is asked for by name; the typewriter hint lets the font matcher fall back on the
+// desktop's monospace face where no font of that name is installed.
+void KorvelDialog::SetLogFont(std::string_view face, int pixelHeight) {
+  QFont font(FromUtf8(face));
+  font.setPixelSize(pixelHeight);
+  font.setWeight(QFont::Normal);
+  font.setStyleHint(QFont::TypeWriter);
+  log_->setFont(font);
+}
+
+void KorvelDialog::RunAboutBox() {
+  AboutBox box(this);
+  box.exec();
+}
+
+void KorvelDialog::OpenWindowMenu(const QPoint& globalPos) {
+  if (std::optional<int> command = windowMenu_.Exec(*this, globalPos)) {
+    logic_.OnSysCommand(*command);
+  }
+}
+
+// The mouse opens the window menu on the background only; the keyboard's menu keys are taken
+// in keyPressEvent, so a context event they also cause must not open it a second time.
+void KorvelDialog::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Mouse || !IsBackground(childAt(event->pos()))) {
+    event->ignore();
+    return;
+  }
+  OpenWindowMenu(event->globalPos());
+}
+
+void KorvelDialog::keyPressEvent(QKeyEvent* event) {
+  if (OpensWindowMenu(*event)) {
+    OpenWindowMenu(mapToGlobal(QPoint(0, 0)));
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace korvel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+
+#include "app/DialogView.h"
+#include "ui/qt/TemplateBuilder.h"
+#include "ui/qt/WindowMenu.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace korvel {
+
+class CKorvelDlg;
+class LogListView;
+
+// The main dialog's window: the controls of its template, each button bound to its handler in
+// the dialog logic, which reads and writes the controls through the DialogView calls.
+class KorvelDialog : public QDialog, public DialogView {
+  Q_OBJECT
+
+ public:
+  explicit KorvelDialog(CKorvelDlg& logic, QWidget* parent = nullptr);
+
+  std::string GetEditText(ControlId edit) override;
+  void SetEditText(ControlId edit, std::string_view text) override;
+  void FocusAndSelectAll(ControlId edit) override;
+
+  void ResetSrcIp() override;
+  int AddSrcIpItem(std::string_view text) override;
+  void SetSrcIpItemData(int item, intptr_t data) override;
+  int GetSrcIpCurSel() override;
+  void SetSrcIpCurSel(int item) override;
+  intptr_t GetSrcIpItemData(int item) override;
+
+  void AppendLog(LogLines&& lines) override;
+  void ClearLog() override;
+
+  void ShowMessage(std::string_view text) override;
+
+  std::string GetCaption() override;
+  void SetCaption(std::string_view caption) override;
+  void AppendWindowMenuEntry(std::string_view text, int command) override;
+  void SetIcons() override;
+  void SetLogFont(std::string_view face, int pixelHeight) override;
+
+  void RunAboutBox() override;
+
+  // Shows the window menu at globalPos and carries out the choice.
+  void OpenWindowMenu(const QPoint& globalPos);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ConnectHandlers();
+  void OnOkClicked();
+  QLineEdit* Edit(ControlId id) const;
+
+  CKorvelDlg& logic_;
+  TemplateControls controls_;
+  QPushButton* ok_;
+  LogListView* log_;
+  QComboBox* srcIp_;
+  WindowMenu windowMenu_;
+};
+
+}  // namespace korvel

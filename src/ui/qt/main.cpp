@@ -1,0 +1,23 @@
+#include <QApplication>
+
+#include "app/KorvelApp.h"
+#include "platform/linux/LinuxIpHelper.h"
+#include "ui/qt/ApplicationIcon.h"
+#include "ui/qt/ApplicationName.h"
+#include "ui/qt/QtDialogHost.h"
+#include "ui/qt/TerminationSignals.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  // Message boxes are titled with the program's file name, extension dropped.
+  QCoreApplication::setApplicationName(
+      korvel::ApplicationNameFromProgramPath(QString::fromLocal8Bit(argv[0])));
+  QApplication::setWindowIcon(korvel::ApplicationIcon());
+  korvel::TerminationSignals terminationSignals;
+
+  korvel::LinuxIpHelper platform;
+  korvel::QtDialogHost host;
+  korvel::CKorvelApp app(platform, host);
+  app.InitInstance();
+  return 0;
+}
