@@ -1,22 +1,43 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include "platform/IpHelper.h"
 
 namespace korvel {
 
-// The routing services of the network namespace the process runs in: rtnetlink for routes,
+// The routing services of the network namespace the calling thread runs in: rtnetlink for routes,
 // links and addresses, /sys/class/net for link speeds.
 class LinuxIpHelper : public IpHelper {
  public:
+  // sysfsNet: where sysfs lists the links; tests point it elsewhere.
+  explicit LinuxIpHelper(std::filesystem::path sysfsNet = "/sys/class/net");
+
   Status SocketStartup() override;
+
+  // The sizing call (no buffer, or one too small) dumps the kernel's table once and keeps that
+  // snapshot; the next call with a buffer large enough for it is served from it, so one listing
+  // reads the kernel once and stays consistent while the table churns between the two calls.
+  // A call with a large-enough buffer and no snapshot waiting dumps afresh. Every caller starts a
+  // read with a sizing call, which replaces any snapshot left by a read that was given up.
   Status GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) override;
+
   Status CreateIpForwardEntry(const ForwardRow& row) override;
   Status DeleteIpForwardEntry(const ForwardRow& row) override;
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;
+
+  // The LUID of a link is its interface index.
   Status ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint64_t* luid) override;
   Status GetInterfaceMetricParameter(uint64_t luid, uint32_t* metric) override;
+
   void EnumerateLinkSpeeds(
       const std::function<void(const LinkSpeedInstance&)>& onInstance) override;
+
+ private:
+  std::filesystem::path sysfsNet_;
+  std::optional<std::vector<ForwardRow>> snapshot_;
 };
 
 }  // namespace korvel

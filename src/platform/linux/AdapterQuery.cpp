@@ -1,0 +1,146 @@
+#include "platform/linux/AdapterQuery.h"
+
+#include <arpa/inet.h>
+#include <linux/if_arp.h>
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+
+#include "platform/linux/LinkType.h"
+#include "platform/linux/NetlinkExchange.h"
+#include "platform/linux/RouteDump.h"
+#include "platform/linux/RouteRowMapping.h"
+
+namespace korvel {
+
+namespace {
+
+std::string Dotted(uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address, text, sizeof text);
+  return text;
+}
+
+AdapterRecord AdapterOf(const LinkFacts& link, bool wireless) {
+  AdapterRecord adapter;
+  adapter.name = link.name;
+  adapter.description = link.alias.empty() ? link.name : link.alias;
+  adapter.index = link.index;
+  adapter.type = IanaTypeOf(link.hardwareType, wireless);
+  adapter.hardwareAddress = link.address;
+  return adapter;
+}
+
+void AddAddresses(AdapterRecord& adapter, const std::vector<AddressFacts>& addresses) {
+  for (const AddressFacts& address : addresses) {
+    if (address.index != adapter.index || !address.hasAddress) {
+      continue;
+    }
+    adapter.addresses.emplace_back(Dotted(address.address),
+                                   Dotted(MaskFromPrefixLength(address.prefixLength)));
+    if (address.finiteLifetime) {
+      adapter.dhcpEnabled = 1;
+    }
+  }
+  if (adapter.addresses.empty()) {
+    adapter.addresses.emplace_back("0.0.0.0", "0.0.0.0");
+  }
+}
+
+Status DumpLinks(std::vector<LinkFacts>& links) {
+  NetlinkRequest request(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP);
+  request.PutHeader<ifinfomsg>()->ifi_family = AF_UNSPEC;
+  LinkFacts link;
+  auto visit = [&](const nlmsghdr& message) -> Status {
+    if (message.nlmsg_type != RTM_NEWLINK) {
+      return kStatusOk;
+    }
+    if (Status status = ParseLinkMessage(message, &link); status != kStatusOk) {
+      return status;
+    }
+    links.push_back(std::move(link));
+    return kStatusOk;
+  };
+  return Dump(request, visit, [&] { links.clear(); });
+}
+
+Status DumpAddresses(std::vector<AddressFacts>& addresses) {
+  NetlinkRequest request(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP);
+  request.PutHeader<ifaddrmsg>()->ifa_family = AF_INET;
+  AddressFacts address;
+  auto visit = [&](const nlmsghdr& message) -> Status {
+    if (message.nlmsg_type != RTM_NEWADDR) {
+      return kStatusOk;
+    }
+    if (Status status = ParseAddressMessage(message, &address); status != kStatusOk) {
+      return status;
+    }
+    if (address.family == AF_INET) {
+      addresses.push_back(address);
+    }
+    return kStatusOk;
+  };
+  return Dump(request, visit, [&] { addresses.clear(); });
+}
+
+Status DumpFirstGateways(FirstGateways& gateways) {
+  auto visit = [&](const RouteFacts& facts, const nlmsghdr&) {
+    if (facts.prefixLength != 0) {
+      return kStatusOk;
+    }
+    for (const RouteHop& hop : facts.hops) {
+      if (hop.hasGateway && hop.gateway != 0) {
+        gateways.emplace(hop.ifIndex, hop.gateway);  // keeps the first one per interface
+      }
+    }
+    return kStatusOk;
+  };
+  return VisitIpv4Routes(RT_TABLE_MAIN, visit, [&] { gateways.clear(); });
+}
+
+}  // namespace
+
+std::vector<AdapterRecord> AssembleAdapters(
+    std::vector<LinkFacts> links, const std::vector<AddressFacts>& addresses,
+    const FirstGateways& gateways, const std::function<bool(const LinkFacts&)>& isWireless) {
+  std::stable_sort(links.begin(), links.end(),
+                   [](const LinkFacts& a, const LinkFacts& b) { return a.index < b.index; });
+  std::vector<AdapterRecord> adapters;
+  for (const LinkFacts& link : links) {
+    if (IsLoopback(link)) {
+      continue;
+    }
+    AdapterRecord adapter = AdapterOf(link, isWireless(link));
+    AddAddresses(adapter, addresses);
+    if (auto gateway = gateways.find(link.index); gateway != gateways.end()) {
+      adapter.gateway = Dotted(gateway->second);
+    }
+    adapters.push_back(std::move(adapter));
+  }
+  return adapters;
+}
+
+Status QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters) {
+  std::vector<LinkFacts> links;
+  std::vector<AddressFacts> addresses;
+  FirstGateways gateways;
+  Status status = DumpLinks(links);
+  if (status == kStatusOk) {
+    status = DumpAddresses(addresses);
+  }
+  if (status == kStatusOk) {
+    status = DumpFirstGateways(gateways);
+  }
+  if (status != kStatusOk) {
+    return status;
+  }
+  auto isWireless = [&](const LinkFacts& link) {
+    return link.hardwareType == ARPHRD_ETHER && IsWirelessLink(sysfsNet, link.name, link.index);
+  };
+  adapters = AssembleAdapters(std::move(links), addresses, gateways, isWireless);
+  return kStatusOk;
+}
+
+}  // namespace korvel

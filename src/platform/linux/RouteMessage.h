@@ -1,0 +1,54 @@
+#pragma once
+
+#include <linux/netlink.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/IpHelper.h"
+
+namespace korvel {
+
+// One next hop of a route: its gateway (network byte order, 0 when on-link) and interface.
+struct RouteHop {
+  uint32_t gateway = 0;
+  bool hasGateway = false;  // also set for a gateway of another family, which reads as 0
+  uint32_t ifIndex = 0;
+  uint8_t weight = 0;  // rtnh_hops: the weight less one
+  uint8_t flags = 0;   // RTNH_F_*
+};
+
+// What one RTM_NEWROUTE message says, as far as the forwarding table needs it.
+struct RouteFacts {
+  uint8_t family = 0;
+  uint8_t prefixLength = 0;
+  uint8_t tos = 0;
+  uint8_t protocol = 0;
+  uint8_t scope = 0;
+  uint8_t type = 0;
+  uint32_t flags = 0;  // rtm_flags
+  uint32_t table = 0;  // RTA_TABLE when present, else rtm_table
+  uint32_t destination = 0;
+  uint32_t priority = 0;
+  bool hasPriority = false;
+  bool multipath = false;
+  // The next hops: those of RTA_MULTIPATH, else the one of RTA_GATEWAY and RTA_OIF (which may
+  // have neither, as for a blackhole route). Points into the caller's scratch vector.
+  std::span<const RouteHop> hops;
+};
+
+// Reads a route message. Only IPv4 routes have their attributes read; facts->family tells the
+// caller what it got. Every length is checked; a malformed message answers a status and leaves
+// facts incomplete. hopScratch is reused from message to message, so a dump allocates nothing
+// per route once it has seen its widest multipath route.
+Status ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScratch,
+                         RouteFacts* facts);
+
+// An IPv4 route that belongs in the forwarding table (cached clones do not).
+bool IsListedIpv4Route(const RouteFacts& facts);
+
+// One forwarding row per next hop, each carrying what deleting exactly that route needs.
+void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows);
+
+}  // namespace korvel
