@@ -1,24 +1,19 @@
 #include "app/KorvelApp.h"
 
 #include "app/KorvelDlg.h"
+#include "app/Strings.h"
 
 namespace korvel {
 
-namespace {
-
-constexpr std::string_view kSocketStartupFailed = "Windows sockets initialization failed.";
-
-}  // namespace
-
-CKorvelApp::CKorvelApp(IpHelper& platform, DialogHost& host)
-    : m_platform(platform), m_host(host), m_adapterList(platform) {}
+CKorvelApp::CKorvelApp(IpHelper& platform, DialogHost& host, ProgramImage* programImage)
+    : m_platform(platform), m_host(host), m_programImage(programImage), m_adapterList(platform) {}
 
 bool CKorvelApp::InitInstance() {
   if (m_platform.SocketStartup() != kStatusOk) {
-    m_host.ShowStartupMessage(kSocketStartupFailed);
+    m_host.ShowStartupMessage(LoadStringResource(kIdsSocketsInitFailed));
     return false;
   }
-  CKorvelDlg dialog(m_adapterList);
+  CKorvelDlg dialog(m_adapterList, m_programImage);
   m_host.RunModal(dialog);
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include "adapters/AdapterList.h"
 #include "platform/IpHelper.h"
+#include "platform/ProgramImage.h"
 
 namespace korvel {
 
@@ -22,7 +23,8 @@ class DialogHost {
 // once. It owns the process's adapter list.
 class CKorvelApp {
  public:
-  CKorvelApp(IpHelper& platform, DialogHost& host);
+  // The program image is handed to the dialog for its version caption.
+  CKorvelApp(IpHelper& platform, DialogHost& host, ProgramImage* programImage = nullptr);
 
   // Always false: the application ends once the dialog has run, or failed to start.
   bool InitInstance();
@@ -32,6 +34,7 @@ class CKorvelApp {
  private:
   IpHelper& m_platform;
   DialogHost& m_host;
+  ProgramImage* m_programImage;
   AdapterList m_adapterList;
 };
 

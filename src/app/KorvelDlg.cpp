@@ -15,8 +15,8 @@ constexpr std::string_view kIntFieldMessage = "Please enter an integer.";
 
 }  // namespace
 
-CKorvelDlg::CKorvelDlg(AdapterList& adapters)
-    : m_adapterList(adapters), m_RouteHandlerTable(adapters) {}
+CKorvelDlg::CKorvelDlg(AdapterList& adapters, ProgramImage* programImage)
+    : m_adapterList(adapters), m_programImage(programImage), m_RouteHandlerTable(adapters) {}
 
 // The handler's routes go when m_RouteHandlerTable is destroyed, after the window is gone.
 CKorvelDlg::~CKorvelDlg() {

@@ -7,6 +7,7 @@
 #include "adapters/AdapterList.h"
 #include "app/DialogView.h"
 #include "handler/RouteHandlerTable.h"
+#include "platform/ProgramImage.h"
 
 namespace korvel {
 
@@ -15,7 +16,8 @@ namespace korvel {
 // exists and after it is gone) nothing is shown.
 class CKorvelDlg {
  public:
-  explicit CKorvelDlg(AdapterList& adapters);
+  // Without a program image the caption shows "Unknown Version".
+  explicit CKorvelDlg(AdapterList& adapters, ProgramImage* programImage = nullptr);
   CKorvelDlg(const CKorvelDlg&) = delete;
   CKorvelDlg& operator=(const CKorvelDlg&) = delete;
   ~CKorvelDlg();
@@ -47,6 +49,7 @@ class CKorvelDlg {
   void AppendLines(LogLines&& lines);
 
   AdapterList& m_adapterList;
+  ProgramImage* m_programImage;
 
  public:
   // Members in the order they are torn down in reverse: the handler's routes are deleted after

@@ -1,12 +1,47 @@
 #include "app/KorvelDlg.h"
+#include "app/MakerWebAddress.h"
+#include "app/ProductVersion.h"
+#include "app/Strings.h"
 
 namespace korvel {
 
-// Filled in with the version caption and the About box.
-void CKorvelDlg::SetVersionCaption() {}
+namespace {
 
-void CKorvelDlg::AppendAboutMenuEntry() {}
+// The platform keeps the low four bits of a window-menu command for itself.
+constexpr int kSysCommandMask = 0xFFF0;
 
-void CKorvelDlg::OnSysCommand(int) {}
+}  // namespace
+
+void CKorvelDlg::SetVersionCaption() {
+  if (m_LogView == nullptr) {
+    return;
+  }
+  std::string caption = m_LogView->GetCaption();
+  caption.append(" - Vn: ")
+      .append(GetProductVersion(m_programImage))
+      .append("  (")
+      .append(MakerWebAddress())
+      .append(")");
+  m_LogView->SetCaption(caption);
+}
+
+// Without its text there is no entry, and so no way to open the About box.
+void CKorvelDlg::AppendAboutMenuEntry() {
+  if (m_LogView == nullptr) {
+    return;
+  }
+  std::string_view text = LoadStringResource(kIdsAboutBox);
+  if (!text.empty()) {
+    m_LogView->AppendWindowMenuEntry(text, kIdmAboutBox);
+  }
+}
+
+// Only the About command belongs to the dialog; the view hands every other one to the platform.
+// A new About box is made for each use.
+void CKorvelDlg::OnSysCommand(int command) {
+  if ((command & kSysCommandMask) == kIdmAboutBox && m_LogView != nullptr) {
+    m_LogView->RunAboutBox();
+  }
+}
 
 }  // namespace korvel
