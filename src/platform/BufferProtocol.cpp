@@ -96,7 +96,10 @@ Status ServeForwardTable(const std::vector<ForwardRow>& rows, ForwardTable* tabl
     return kErrorInsufficientBuffer;
   }
   table->dwNumEntries = static_cast<uint32_t>(rows.size());
-  std::memcpy(static_cast<void*>(table->Rows()), rows.data(), rows.size() * sizeof(ForwardRow));
+  // An empty vector may hold no storage at all, and memcpy wants a real source even for 0 bytes.
+  if (!rows.empty()) {
+    std::memcpy(static_cast<void*>(table->Rows()), rows.data(), rows.size() * sizeof(ForwardRow));
+  }
   return kStatusOk;
 }
 
