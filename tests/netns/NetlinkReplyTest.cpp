@@ -1,0 +1,196 @@
+// The reply walk on hand-made datagrams: every way a kernel reply can end, and every way a
+// datagram can be broken, gives a state and a status; none crashes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "netns/NetlinkMessageBuilder.h"
+#include "platform/linux/NetlinkReply.h"
+
+namespace korvel::test {
+namespace {
+
+constexpr uint32_t kSeq = DatagramBuilder::kSequence;
+constexpr uint32_t kPort = DatagramBuilder::kPort;
+
+void PutRoute(DatagramBuilder& datagram) {
+  rtmsg* header = datagram.Begin<rtmsg>(RTM_NEWROUTE);
+  header->rtm_family = AF_INET;
+  datagram.PutU32(RTA_OIF, 2);
+  datagram.End();
+}
+
+void PutError(DatagramBuilder& datagram, int error) {
+  nlmsghdr* message = datagram.BeginBare(NLMSG_ERROR, 0);
+  auto* payload = static_cast<nlmsgerr*>(mnl_nlmsg_put_extra_header(message, sizeof(nlmsgerr)));
+  payload->error = error;
+  datagram.End();
+}
+
+void PutDone(DatagramBuilder& datagram, int error) {
+  nlmsghdr* message = datagram.BeginBare(NLMSG_DONE);
+  *static_cast<int*>(mnl_nlmsg_put_extra_header(message, sizeof(int))) = error;
+  datagram.End();
+}
+
+struct ReplyCase {
+  std::string name;
+  std::function<void(DatagramBuilder&)> build;
+  ReplyState state;
+  Status status;
+  int visits;  // data messages the visitor saw
+};
+
+class ReplyWalk : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ReplyWalk, GivesStateStatusAndVisits) {
+  const ReplyCase& c = GetParam();
+  DatagramBuilder datagram;
+  c.build(datagram);
+  int visits = 0;
+  ReplyStep step =
+      WalkReplyDatagram(datagram.Data(), datagram.Length(), kSeq, kPort, [&](const nlmsghdr&) {
+        ++visits;
+        return kStatusOk;
+      });
+  EXPECT_EQ(step.status, c.status);
+  if (c.status == kStatusOk) {
+    EXPECT_EQ(static_cast<int>(step.state), static_cast<int>(c.state));
+  }
+  EXPECT_EQ(visits, c.visits);
+}
+
+const Status kBadMessage = kErrnoStatusBase + EBADMSG;
+const Status kProtocol = kErrnoStatusBase + EPROTO;
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, ReplyWalk,
+    ::testing::Values(
+        ReplyCase{"RoutesThenDone",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutRoute(d);
+                    PutDone(d, 0);
+                  },
+                  ReplyState::kComplete, kStatusOk, 2},
+        ReplyCase{"RoutesWithoutDoneAskForMore",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutRoute(d);
+                  },
+                  ReplyState::kExpectMore, kStatusOk, 2},
+        ReplyCase{"EmptyDatagramAsksForMore", [](DatagramBuilder&) {}, ReplyState::kExpectMore,
+                  kStatusOk, 0},
+        ReplyCase{"AcknowledgementCompletes", [](DatagramBuilder& d) { PutError(d, 0); },
+                  ReplyState::kComplete, kStatusOk, 0},
+        ReplyCase{"ErrorGivesErrno", [](DatagramBuilder& d) { PutError(d, -EEXIST); },
+                  ReplyState::kComplete, kErrnoStatusBase + EEXIST, 0},
+        ReplyCase{"ErrorAfterRoutes",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutError(d, -ENOBUFS);
+                  },
+                  ReplyState::kComplete, kErrnoStatusBase + ENOBUFS, 1},
+        ReplyCase{"PositiveErrorIsMalformed", [](DatagramBuilder& d) { PutError(d, 5); },
+                  ReplyState::kComplete, kBadMessage, 0},
+        ReplyCase{"ErrorWithoutCode",
+                  [](DatagramBuilder& d) {
+                    d.BeginBare(NLMSG_ERROR, 0);
+                    d.End();
+                  },
+                  ReplyState::kComplete, kBadMessage, 0},
+        ReplyCase{"DoneCarryingDumpError", [](DatagramBuilder& d) { PutDone(d, -EMSGSIZE); },
+                  ReplyState::kComplete, kErrnoStatusBase + EMSGSIZE, 0},
+        ReplyCase{"MessageLongerThanDatagram",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutRoute(d);
+                    d.Current()->nlmsg_len += 64;
+                  },
+                  ReplyState::kComplete, kBadMessage, 1},
+        ReplyCase{"MessageShorterThanHeader",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    d.Current()->nlmsg_len = 8;
+                  },
+                  ReplyState::kComplete, kBadMessage, 0},
+        ReplyCase{"TrailingBytesAfterLastMessage",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    d.SetLength(d.Length() + 8);
+                  },
+                  ReplyState::kComplete, kBadMessage, 1},
+        ReplyCase{"DatagramCutInsideHeader",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutRoute(d);
+                    d.SetLength(d.Length() - d.Current()->nlmsg_len + 6);
+                  },
+                  ReplyState::kComplete, kBadMessage, 1},
+        ReplyCase{"OtherSequence",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    d.Current()->nlmsg_seq = kSeq + 1;
+                  },
+                  ReplyState::kComplete, kProtocol, 0},
+        ReplyCase{"OtherPort",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    d.Current()->nlmsg_pid = kPort + 1;
+                  },
+                  ReplyState::kComplete, kProtocol, 0},
+        ReplyCase{"InterruptedDump",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutRoute(d);
+                    d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
+                    PutDone(d, 0);
+                  },
+                  ReplyState::kInterrupted, kStatusOk, 1},
+        ReplyCase{"InterruptedDone",
+                  [](DatagramBuilder& d) {
+                    PutDone(d, 0);
+                    d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
+                  },
+                  ReplyState::kInterrupted, kStatusOk, 0},
+        ReplyCase{"Overrun",
+                  [](DatagramBuilder& d) {
+                    d.BeginBare(NLMSG_OVERRUN);
+                    d.End();
+                  },
+                  ReplyState::kComplete, kErrnoStatusBase + ENOBUFS, 0},
+        ReplyCase{"NoopSkipped",
+                  [](DatagramBuilder& d) {
+                    d.BeginBare(NLMSG_NOOP);
+                    d.End();
+                    PutRoute(d);
+                  },
+                  ReplyState::kExpectMore, kStatusOk, 1}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+
+TEST(ReplyWalkVisitor, FailureOfTheVisitorEndsTheWalk) {
+  DatagramBuilder datagram;
+  PutRoute(datagram);
+  PutRoute(datagram);
+  PutDone(datagram, 0);
+  int visits = 0;
+  ReplyStep step =
+      WalkReplyDatagram(datagram.Data(), datagram.Length(), kSeq, kPort, [&](const nlmsghdr&) {
+        ++visits;
+        return Status{kErrnoStatusBase + EBADMSG};
+      });
+  EXPECT_EQ(step.status, kBadMessage);
+  EXPECT_EQ(visits, 1);
+}
+
+TEST(ReplyWalkVisitor, RefusesAMisalignedDatagram) {
+  DatagramBuilder datagram;
+  PutRoute(datagram);
+  ReplyStep step = WalkReplyDatagram(datagram.Bytes() + 1, datagram.Length() - 4, kSeq, kPort,
+                                     [](const nlmsghdr&) { return kStatusOk; });
+  EXPECT_EQ(step.status, kErrnoStatusBase + EINVAL);
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,236 @@
+// The requests that change routes, read back with the same parser the dump uses: what is sent
+// for a create, an exact delete, and the rewrite of a multipath route without one next hop.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "netns/NetlinkMessageBuilder.h"
+#include "platform/linux/RouteMessage.h"
+#include "platform/linux/RouteRebuild.h"
+#include "platform/linux/RouteRequest.h"
+#include "platform/linux/RouteRowMapping.h"
+
+namespace korvel::test {
+namespace {
+
+struct ReadBack {
+  RouteFacts facts;
+  std::vector<RouteHop> hops;
+};
+
+ReadBack Read(NetlinkRequest& request) {
+  ReadBack back;
+  nlmsghdr* message = request.Complete();
+  EXPECT_NE(message, nullptr);
+  if (message != nullptr) {
+    EXPECT_EQ(ParseRouteMessage(*message, back.hops, &back.facts), kStatusOk);
+  }
+  return back;
+}
+
+ForwardRow ClassARow() {
+  ForwardRow row;
+  row.dwForwardDest = Ip4(12, 0, 0, 0);
+  row.dwForwardMask = Ip4(255, 0, 0, 0);
+  row.dwForwardNextHop = Ip4(192, 168, 1, 1);
+  row.dwForwardIfIndex = 3;
+  row.dwForwardType = 4;
+  row.dwForwardProto = 3;
+  row.dwForwardMetric1 = 25;
+  return row;
+}
+
+TEST(CreateRequest, IsAnAppendedStaticUnicastRouteInTheMainTable) {
+  std::optional<NetlinkRequest> request;
+  ASSERT_EQ(BuildCreateRequest(ClassARow(), request), kStatusOk);
+  nlmsghdr* message = request->Complete();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->nlmsg_type, RTM_NEWROUTE);
+  EXPECT_EQ(message->nlmsg_flags, NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND);
+
+  ReadBack back = Read(*request);
+  EXPECT_EQ(back.facts.destination, Ip4(12, 0, 0, 0));
+  EXPECT_EQ(back.facts.prefixLength, 8);
+  EXPECT_EQ(back.facts.table, static_cast<uint32_t>(RT_TABLE_MAIN));
+  EXPECT_EQ(back.facts.protocol, RTPROT_STATIC);
+  EXPECT_EQ(back.facts.type, RTN_UNICAST);
+  EXPECT_EQ(back.facts.scope, RT_SCOPE_UNIVERSE);
+  EXPECT_EQ(back.facts.priority, 25u);
+  ASSERT_EQ(back.facts.hops.size(), 1u);
+  EXPECT_EQ(back.facts.hops[0].gateway, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(back.facts.hops[0].ifIndex, 3u);
+}
+
+TEST(CreateRequest, RefusesAMaskWithHoles) {
+  for (uint32_t mask : {Ip4(255, 0, 255, 0), Ip4(0, 255, 255, 255), Ip4(255, 255, 0, 255)}) {
+    ForwardRow row = ClassARow();
+    row.dwForwardMask = mask;
+    std::optional<NetlinkRequest> request;
+    EXPECT_EQ(BuildCreateRequest(row, request), kErrorInvalidParameter);
+  }
+}
+
+TEST(DeleteRequest, SendsEveryIdentifyingFieldOfTheListedRoute) {
+  ForwardRow row = ClassARow();
+  row.dwForwardMetric1 = 7;
+  row.identity = RouteIdentity{1000, 8, 4, RT_SCOPE_LINK, RTN_UNICAST, RTPROT_BGP, 1, 0, 0, true};
+  std::optional<NetlinkRequest> request;
+  ASSERT_EQ(BuildDeleteRequest(row, request), kStatusOk);
+  nlmsghdr* message = request->Complete();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->nlmsg_type, RTM_DELROUTE);
+
+  ReadBack back = Read(*request);
+  EXPECT_EQ(back.facts.table, 1000u);
+  EXPECT_EQ(back.facts.destination, Ip4(12, 0, 0, 0));
+  EXPECT_EQ(back.facts.prefixLength, 8);
+  EXPECT_EQ(back.facts.tos, 4);
+  EXPECT_EQ(back.facts.scope, RT_SCOPE_LINK);
+  EXPECT_EQ(back.facts.type, RTN_UNICAST);
+  EXPECT_EQ(back.facts.protocol, RTPROT_BGP);
+  EXPECT_TRUE(back.facts.hasPriority);
+  EXPECT_EQ(back.facts.priority, 7u);
+  ASSERT_EQ(back.facts.hops.size(), 1u);
+  EXPECT_EQ(back.facts.hops[0].gateway, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(back.facts.hops[0].ifIndex, 3u);
+}
+
+TEST(DeleteRequest, LeavesPriorityOutWhenTheRouteHadNone) {
+  ForwardRow row = ClassARow();
+  row.dwForwardMetric1 = 0;
+  row.dwForwardNextHop = 0;
+  row.dwForwardIfIndex = 0;
+  row.identity = RouteIdentity{RT_TABLE_MAIN, 8, 0, 0, RTN_BLACKHOLE, RTPROT_BOOT, 1, 0, 0, false};
+  std::optional<NetlinkRequest> request;
+  ASSERT_EQ(BuildDeleteRequest(row, request), kStatusOk);
+  ReadBack back = Read(*request);
+  EXPECT_FALSE(back.facts.hasPriority);
+  ASSERT_EQ(back.facts.hops.size(), 1u);
+  EXPECT_FALSE(back.facts.hops[0].hasGateway);
+  EXPECT_EQ(back.facts.hops[0].ifIndex, 0u);
+}
+
+TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
+  ForwardRow row = ClassARow();  // identity all zero
+  std::optional<NetlinkRequest> request;
+  ASSERT_EQ(BuildDeleteRequest(row, request), kStatusOk);
+  ReadBack back = Read(*request);
+  EXPECT_EQ(back.facts.table, static_cast<uint32_t>(RT_TABLE_MAIN));
+  EXPECT_EQ(back.facts.prefixLength, 8);
+  EXPECT_EQ(back.facts.scope, RT_SCOPE_NOWHERE);  // any scope
+  EXPECT_EQ(back.facts.type, RTN_UNSPEC);         // any type
+  EXPECT_EQ(back.facts.protocol, RTPROT_UNSPEC);  // any protocol
+  EXPECT_EQ(back.facts.priority, 25u);
+
+  row.dwForwardMask = Ip4(255, 0, 255, 0);
+  EXPECT_EQ(BuildDeleteRequest(row, request), kErrorInvalidParameter);
+}
+
+// A dumped three-hop route, the way the kernel reports it.
+void PutThreeHopRoute(DatagramBuilder& message) {
+  rtmsg* header = message.Begin<rtmsg>(RTM_NEWROUTE);
+  header->rtm_family = AF_INET;
+  header->rtm_dst_len = 16;
+  header->rtm_table = 200;
+  header->rtm_protocol = RTPROT_BOOT;
+  header->rtm_type = RTN_UNICAST;
+  header->rtm_flags = RTM_F_OFFLOAD;
+  message.PutU32(RTA_TABLE, 200);
+  const uint32_t destination = Ip4(172, 16, 0, 0);
+  message.PutBytes(RTA_DST, &destination, sizeof destination);
+  message.PutU32(RTA_PRIORITY, 5);
+  message.PutU32(RTA_PREFSRC, Ip4(10, 1, 0, 2));
+  message.PutMultipath(
+      {{Ip4(10, 1, 0, 1), 3, 1}, {Ip4(10, 2, 0, 1), 4, 0}, {Ip4(10, 3, 0, 1), 5, 2}});
+  auto* hops = static_cast<rtnexthop*>(mnl_attr_get_payload(reinterpret_cast<nlattr*>(
+      reinterpret_cast<char*>(message.Current()) + message.Current()->nlmsg_len - 52)));
+  hops->rtnh_flags = RTNH_F_LINKDOWN | RTNH_F_ONLINK;
+  message.End();
+}
+
+TEST(MultipathRebuild, KeepsTheRouteAndEveryOtherNextHop) {
+  DatagramBuilder dumped;
+  PutThreeHopRoute(dumped);
+  std::optional<NetlinkRequest> request;
+  ASSERT_EQ(RebuildMultipathRoute(dumped.First(), RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_REPLACE, 1,
+                                  request),
+            kStatusOk);
+  nlmsghdr* message = request->Complete();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->nlmsg_flags, NLM_F_REQUEST | NLM_F_REPLACE);
+
+  ReadBack back = Read(*request);
+  EXPECT_EQ(back.facts.table, 200u);
+  EXPECT_EQ(back.facts.destination, Ip4(172, 16, 0, 0));
+  EXPECT_EQ(back.facts.prefixLength, 16);
+  EXPECT_EQ(back.facts.priority, 5u);
+  EXPECT_EQ(back.facts.protocol, RTPROT_BOOT);
+  EXPECT_EQ(back.facts.flags, 0u) << "flags the kernel reports are not sent back";
+  ASSERT_EQ(back.facts.hops.size(), 2u);
+  EXPECT_EQ(back.facts.hops[0].gateway, Ip4(10, 1, 0, 1));
+  EXPECT_EQ(back.facts.hops[0].weight, 1);
+  EXPECT_EQ(back.facts.hops[0].flags, RTNH_F_ONLINK) << "link-down is the kernel's to say";
+  EXPECT_EQ(back.facts.hops[1].gateway, Ip4(10, 3, 0, 1));
+  EXPECT_EQ(back.facts.hops[1].ifIndex, 5u);
+  EXPECT_EQ(back.facts.hops[1].weight, 2);
+}
+
+TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
+  DatagramBuilder dumped;
+  PutThreeHopRoute(dumped);
+  std::vector<RouteHop> scratch;
+  RouteFacts facts;
+  ASSERT_EQ(ParseRouteMessage(dumped.First(), scratch, &facts), kStatusOk);
+  std::vector<ForwardRow> rows;
+  AppendForwardRows(facts, rows);
+  ASSERT_EQ(rows.size(), 3u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_TRUE(RouteHoldsRowHop(facts, rows[i]));
+    EXPECT_EQ(RowHopIndex(facts, rows[i]), i);
+  }
+  ForwardRow otherMetric = rows[1];
+  otherMetric.dwForwardMetric1 = 6;
+  ForwardRow otherTable = rows[1];
+  otherTable.identity.table = RT_TABLE_MAIN;
+  ForwardRow otherWeight = rows[1];
+  otherWeight.identity.nextHopWeight = 3;
+  ForwardRow otherCount = rows[1];
+  otherCount.identity.nextHopCount = 2;
+  for (const ForwardRow& row : {otherMetric, otherTable, otherWeight, otherCount}) {
+    EXPECT_FALSE(RouteHoldsRowHop(facts, row));
+  }
+}
+
+TEST(MultipathRebuild, RefusesAMessageThatIsNotAMultipathRoute) {
+  DatagramBuilder single;
+  rtmsg* header = single.Begin<rtmsg>(RTM_NEWROUTE);
+  header->rtm_family = AF_INET;
+  single.PutU32(RTA_OIF, 3);
+  single.End();
+  std::optional<NetlinkRequest> request;
+  EXPECT_NE(RebuildMultipathRoute(single.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request),
+            kStatusOk);
+
+  DatagramBuilder oneHop;
+  oneHop.Begin<rtmsg>(RTM_NEWROUTE)->rtm_family = AF_INET;
+  oneHop.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
+  oneHop.End();
+  EXPECT_NE(RebuildMultipathRoute(oneHop.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request),
+            kStatusOk)
+      << "a route without any next hop left cannot be written";
+}
+
+TEST(MaskAndPrefix, ConvertBothWaysForContiguousMasks) {
+  for (int length = 0; length <= 32; ++length) {
+    uint32_t mask = MaskFromPrefixLength(static_cast<uint8_t>(length));
+    EXPECT_EQ(PrefixLengthFromMask(mask), length);
+  }
+  EXPECT_EQ(MaskFromPrefixLength(24), Ip4(255, 255, 255, 0));
+  EXPECT_EQ(MaskFromPrefixLength(1), Ip4(128, 0, 0, 0));
+  EXPECT_EQ(PrefixLengthFromMask(Ip4(255, 0, 255, 0)), std::nullopt);
+  EXPECT_EQ(PrefixLengthFromMask(Ip4(0, 0, 0, 255)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korvel::test

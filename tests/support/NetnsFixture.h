@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/NetworkNamespace.h"
+
+namespace korvel::test {
+
+// A test that runs in a private network namespace of its own, with lo up. The test thread is in
+// the namespace from SetUp to TearDown, so the platform layer under test sees only what the test
+// made there. A test that cannot get a namespace fails, saying why.
+class NetnsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // `ip -n <ns> args...`; a failure is reported as a test failure with ip's message.
+  CommandResult Ip(const std::vector<std::string>& args);
+
+  // `ip -n <ns> -j args...` parsed; null (and a test failure) when ip fails or says no JSON.
+  nlohmann::json IpJson(const std::vector<std::string>& args);
+
+  // `ip -n <ns> -batch -`, reported like Ip().
+  CommandResult IpBatch(const std::string& commands);
+
+  // A veth pair with both ends up.
+  void AddVethPair(const std::string& end, const std::string& peer);
+
+  // An address such as "10.1.0.2/24" on a link.
+  void AddAddress(const std::string& link, const std::string& cidr,
+                  const std::vector<std::string>& options = {});
+
+  // A veth pair whose first end holds the address; the usual one-adapter set-up.
+  void AddAdapter(const std::string& link, const std::string& cidr);
+
+  uint32_t IfIndex(const std::string& link);
+
+  NetworkNamespace ns_;
+};
+
+}  // namespace korvel::test
