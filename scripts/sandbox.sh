@@ -66,17 +66,22 @@ build_korvel() {
 
 # A display that the sandbox can reach: a local X server or Wayland compositor, whose socket is a
 # file. A display over TCP (ssh -X gives localhost:10) lives on the machine's own loopback, which
-# the sandbox's network does not have.
+# the sandbox's network does not have. A Qt platform that draws without a display (offscreen,
+# for one) needs neither.
 check_display() {
+  case "${QT_QPA_PLATFORM:-}" in
+    "" | xcb* | wayland*) ;;
+    *) return ;;
+  esac
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Korvel is a desktop program and there is no display here: run the sandbox in a" \
-         "desktop session, or under a virtual X server (xvfb-run -a sudo $0)." >&2
+         "desktop session, or under a virtual X server (sudo xvfb-run -a $0)." >&2
     exit 1
   fi
   if [ -z "${WAYLAND_DISPLAY:-}" ] && [[ ${DISPLAY} != :* && ${DISPLAY} != unix:* ]]; then
     echo "The sandbox has a network of its own and cannot reach the display $DISPLAY over" \
          "TCP (ssh -X gives such a display): run it in a local desktop session, or under a" \
-         "virtual X server (xvfb-run -a sudo $0)." >&2
+         "virtual X server (sudo xvfb-run -a $0)." >&2
     exit 1
   fi
 }

@@ -53,16 +53,28 @@ wait_for_namespace() {
   return 1
 }
 
-# The first child of a process, that is the command the sandbox runs.
+# The command that the sandbox runs, by its name among the sandbox script's children.
 wait_for_child() {
-  local parent=$1 child
+  local parent=$1 name=$2 child
   for _ in $(seq 100); do
-    child=$(pgrep -P "$parent" | head -n 1)
+    child=$(pgrep -P "$parent" -x "$name" | head -n 1)
     if [ -n "$child" ]; then
       echo "$child"
       return 0
     fi
     sleep 0.1
+  done
+  return 1
+}
+
+# Korvel handles SIGTERM once its start-up has set up the handler; before that it would just die.
+wait_for_sigterm_handler() {
+  local mask
+  for _ in $(seq 200); do
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] || return 1
+    (((0x$mask >> 14) & 1)) && return 0
+    sleep 0.05
   done
   return 1
 }
@@ -150,7 +162,7 @@ for entry in TERM:143 INT:130 HUP:129; do
   "$sandbox" -- sleep 300 2>/dev/null &
   script=$!
   name=korvel-sandbox-$script
-  if ! wait_for_namespace "$name" || ! inner=$(wait_for_child "$script"); then
+  if ! wait_for_namespace "$name" || ! inner=$(wait_for_child "$script" sleep); then
     fail "SIG$signal ends the sandbox" "the sandbox did not start"
     kill -KILL "$script" 2>/dev/null
     wait "$script"
@@ -186,7 +198,7 @@ if [ -n "$korvel" ]; then
   QT_QPA_PLATFORM=offscreen "$sandbox" --korvel "$korvel" >"$work/korvel.out" 2>&1 &
   script=$!
   name=korvel-sandbox-$script
-  if inner=$(wait_for_child "$script") && sleep 2 && kill -0 "$inner" 2>/dev/null; then
+  if inner=$(wait_for_child "$script" korvel) && wait_for_sigterm_handler "$inner"; then
     kill -TERM "$script"
     wait "$script"
     got=$?

@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build directory and checks it as dpkg sees it: its control
+# fields, that its dependencies are met by this system's packages, what it installs, that the
+# installed program starts (offscreen, in a private network namespace) and ends normally on
+# SIGTERM, and that removing and purging it leave nothing behind.
+#
+# The package is installed into a throwaway root (dpkg --root) whose package database holds just
+# the packages it depends on, copied from this system's: dpkg checks the dependencies for real,
+# and the system's own package database and files are never touched.
+#
+#   deb-install-test.sh BUILD_DIR
+set -uo pipefail
+
+build=${1:?usage: deb-install-test.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+passed=0
+failed=0
+work=$(mktemp -d)
+korvel_pid=""
+# shellcheck disable=SC2317  # run by the trap below
+cleanup() {
+  [ -z "$korvel_pid" ] || kill -KILL "$korvel_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "deb-install-test.sh installs into a throwaway root as root: run it as root." >&2
+  exit 1
+fi
+
+pass() {
+  echo "ok - $1"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "not ok - $1"
+  shift
+  for line in "$@"; do echo "    $line"; done
+  failed=$((failed + 1))
+}
+skip() {
+  echo "ok - $1 # SKIP $2"
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+host_status_before=$(md5sum /var/lib/dpkg/status)
+
+# The package.
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
+  fail "cpack builds the package" "$(cat "$work/cpack.log")"
+  finish
+fi
+deb=$(find "$work/package" -maxdepth 1 -name 'korvel_*.deb' | head -n 1)
+if [ -z "$deb" ]; then
+  fail "cpack builds the package" "no korvel_*.deb in $(ls "$work/package")"
+  finish
+fi
+pass "cpack builds $(basename "$deb")"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+problems=()
+[ "$(field Package)" = korvel ] || problems+=("Package: $(field Package)")
+[ "$(field Section)" = net ] || problems+=("Section: $(field Section)")
+[ -n "$(field Maintainer)" ] || problems+=("no Maintainer")
+[ -n "$(field Description)" ] || problems+=("no Description")
+# Dependencies come from dpkg-shlibdeps: the libraries the program really links.
+for library in libc6 libstdc\\+\\+6 libmnl0 libqt6core6 libqt6gui6 libqt6widgets6; do
+  grep -Eq "(^|, )$library( |,|$)" <<<"$(field Depends)" || problems+=("Depends lacks $library")
+done
+grep -q pkexec <<<"$(field Recommends)" || problems+=("Recommends lacks pkexec")
+if [ ${#problems[@]} -eq 0 ]; then
+  pass "control fields"
+else
+  fail "control fields" "${problems[@]}" "$(dpkg-deb --info "$deb")"
+fi
+
+# The throwaway root, with this system's records of the packages that the package depends on.
+root=$work/root
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+touch "$admin/status" "$admin/available"
+missing=()
+for dependency in $(field Depends | sed 's/[,|]/\n/g' | sed 's/(.*)//; s/[[:space:]]//g' | sort -u); do
+  if stanza=$(dpkg-query --status "$dependency" 2>/dev/null); then
+    printf '%s\n\n' "$stanza" >>"$admin/status"
+    touch "$admin/info/$(dpkg-query -W -f='${binary:Package}' "$dependency").list"
+  else
+    missing+=("$dependency")
+  fi
+done
+dpkg_root=(dpkg --root="$root" --log="$work/dpkg.log")
+
+if [ ${#missing[@]} -gt 0 ]; then
+  fail "dependencies are installed on this system" "not installed: ${missing[*]}"
+fi
+if ! "${dpkg_root[@]}" --install "$deb" >"$work/install.log" 2>&1; then
+  fail "dpkg installs the package, dependencies checked" "$(cat "$work/install.log")"
+  finish
+fi
+if [ "$("${dpkg_root[@]}" --status korvel | sed -n 's/^Status: //p')" = "install ok installed" ]; then
+  pass "dpkg installs the package, dependencies checked"
+else
+  fail "dpkg installs the package, dependencies checked" "$("${dpkg_root[@]}" --status korvel)"
+fi
+
+# What it installs.
+expected_files="/usr/bin/korvel
+/usr/bin/korvel-pkexec
+/usr/share/applications/korvel.desktop
+/usr/share/icons/hicolor/128x128/apps/korvel.png
+/usr/share/icons/hicolor/16x16/apps/korvel.png
+/usr/share/icons/hicolor/24x24/apps/korvel.png
+/usr/share/icons/hicolor/256x256/apps/korvel.png
+/usr/share/icons/hicolor/32x32/apps/korvel.png
+/usr/share/icons/hicolor/48x48/apps/korvel.png
+/usr/share/icons/hicolor/64x64/apps/korvel.png
+/usr/share/icons/hicolor/scalable/apps/korvel.svg
+/usr/share/man/man1/korvel.1.gz
+/usr/share/polkit-1/actions/org.korvel.policy"
+installed_files=$("${dpkg_root[@]}" --listfiles korvel | while read -r path; do
+  [ -d "$root$path" ] || echo "$path"
+done | sort)
+if [ "$installed_files" = "$expected_files" ]; then
+  pass "installs the program, launcher, desktop entry, icons, manual page and polkit action"
+else
+  fail "installs the program, launcher, desktop entry, icons, manual page and polkit action" \
+    "$(diff <(echo "$expected_files") <(echo "$installed_files"))"
+fi
+
+# The polkit action lets exactly the installed program run as root after admin authentication.
+policy=$root/usr/share/polkit-1/actions/org.korvel.policy
+problems=()
+for line in '<action id="org.korvel.run">' \
+  '<allow_any>auth_admin</allow_any>' \
+  '<allow_inactive>auth_admin</allow_inactive>' \
+  '<allow_active>auth_admin</allow_active>' \
+  '<annotate key="org.freedesktop.policykit.exec.path">/usr/bin/korvel</annotate>' \
+  '<annotate key="org.freedesktop.policykit.exec.allow_gui">true</annotate>'; do
+  grep -qF -- "$line" "$policy" || problems+=("missing: $line")
+done
+if [ ${#problems[@]} -eq 0 ]; then
+  pass "polkit action: admin authentication, the installed path, GUI allowed"
+else
+  fail "polkit action: admin authentication, the installed path, GUI allowed" "${problems[@]}"
+fi
+if command -v xmllint >/dev/null; then
+  if xmllint --noout "$policy" 2>"$work/xmllint.log"; then
+    pass "polkit action is well-formed XML"
+  else
+    fail "polkit action is well-formed XML" "$(cat "$work/xmllint.log")"
+  fi
+else
+  skip "polkit action is well-formed XML" "xmllint is not installed"
+fi
+
+# The menu entry goes through the launcher, which asks pkexec for the installed program.
+desktop=$root/usr/share/applications/korvel.desktop
+launcher=$root/usr/bin/korvel-pkexec
+problems=()
+for line in '[Desktop Entry]' 'Type=Application' 'Name=Korvel' 'Exec=/usr/bin/korvel-pkexec' \
+  'TryExec=/usr/bin/korvel' 'Icon=korvel' 'Terminal=false'; do
+  grep -qxF -- "$line" "$desktop" || problems+=("desktop entry lacks: $line")
+done
+grep -qxF -- "korvel='/usr/bin/korvel'" "$launcher" || problems+=("launcher names another program")
+# shellcheck disable=SC2016  # the launcher's own text
+grep -qxF -- 'exec pkexec "$korvel"' "$launcher" || problems+=("launcher does not use pkexec")
+[ -x "$launcher" ] && sh -n "$launcher" || problems+=("launcher is not an executable shell script")
+if [ ${#problems[@]} -eq 0 ]; then
+  pass "desktop entry starts the launcher, the launcher runs the program through pkexec"
+else
+  fail "desktop entry starts the launcher, the launcher runs the program through pkexec" \
+    "${problems[@]}"
+fi
+
+# Each PNG's own size (its header's width and height) is the size its folder says.
+problems=()
+for png in "$root"/usr/share/icons/hicolor/*x*/apps/korvel.png; do
+  folder=$(basename "$(dirname "$(dirname "$png")")")
+  read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+    awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "${width}x${height}" = "$folder" ] || problems+=("$folder holds a ${width}x${height} image")
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/korvel.svg" ||
+  problems+=("the scalable icon is no SVG")
+if [ ${#problems[@]} -eq 0 ]; then
+  pass "icon sizes match their folders"
+else
+  fail "icon sizes match their folders" "${problems[@]}"
+fi
+
+manual=$root/usr/share/man/man1/korvel.1.gz
+if ! zcat "$manual" | head -n 1 | grep -q '^\.TH KORVEL 1 .*Korvel [0-9]'; then
+  fail "manual page" "$(zcat "$manual" | head -n 3)"
+elif command -v groff >/dev/null; then
+  if warnings=$(zcat "$manual" | groff -man -ww -z 2>&1) && [ -z "$warnings" ]; then
+    pass "manual page: section 1, with the version, formats without warnings"
+  else
+    fail "manual page: section 1, with the version, formats without warnings" "$warnings"
+  fi
+else
+  pass "manual page: section 1, with the version"
+  skip "manual page formats without warnings" "groff is not installed"
+fi
+
+# Stripping keeps the version record that the caption and About box read.
+if readelf --notes "$root/usr/bin/korvel" 2>/dev/null | grep -q '\.note\.korvel\.version'; then
+  pass "the installed program keeps its version record"
+else
+  fail "the installed program keeps its version record" \
+    "$(readelf --notes "$root/usr/bin/korvel" 2>&1 | head -n 20)"
+fi
+
+# The installed program starts and ends normally on SIGTERM, as after Escape. It runs offscreen
+# in a network namespace of its own (only lo), so it sees none of this machine's routes.
+sigterm_caught() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((0x$mask >> 14) & 1))
+}
+mkdir -m 700 "$work/runtime"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime \
+  unshare --net -- "$root/usr/bin/korvel" >"$work/korvel.log" 2>&1 &
+korvel_pid=$!
+ready=false
+for _ in $(seq 200); do
+  if sigterm_caught "$korvel_pid"; then
+    ready=true
+    break
+  fi
+  kill -0 "$korvel_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if ! $ready; then
+  kill -KILL "$korvel_pid" 2>/dev/null
+  wait "$korvel_pid"
+  korvel_pid=""
+  fail "the installed program starts offscreen and ends normally on SIGTERM" \
+    "it never got ready:" "$(cat "$work/korvel.log")"
+else
+  # Past start-up, the dialog is up; still running a moment later means it did not fail early.
+  sleep 0.5
+  kill -TERM "$korvel_pid"
+  status=timeout
+  for _ in $(seq 100); do
+    if ! kill -0 "$korvel_pid" 2>/dev/null; then
+      wait "$korvel_pid"
+      status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  if [ "$status" = timeout ]; then
+    kill -KILL "$korvel_pid"
+    wait "$korvel_pid"
+  fi
+  korvel_pid=""
+  if [ "$status" = 0 ]; then
+    pass "the installed program starts offscreen and ends normally on SIGTERM"
+  else
+    fail "the installed program starts offscreen and ends normally on SIGTERM" \
+      "exit status: $status" "$(cat "$work/korvel.log")"
+  fi
+fi
+
+# Removing and purging leave no file of the package.
+if "${dpkg_root[@]}" --remove korvel >"$work/remove.log" 2>&1 &&
+  "${dpkg_root[@]}" --purge korvel >>"$work/remove.log" 2>&1; then
+  left=$(find "$root" -mindepth 1 -path "$root/var/lib/dpkg" -prune -o \
+    -not -path "$root/var" -not -path "$root/var/lib" -print)
+  state=$(dpkg-query --admindir="$admin" -W -f='${db:Status-Abbrev}' korvel 2>/dev/null)
+  if [ -z "$left" ] && { [ -z "$state" ] || [ "$state" = "un " ]; }; then
+    pass "dpkg removes and purges it, leaving nothing"
+  else
+    fail "dpkg removes and purges it, leaving nothing" "left: $left" "state: '$state'"
+  fi
+else
+  fail "dpkg removes and purges it, leaving nothing" "$(cat "$work/remove.log")"
+fi
+
+if [ "$(md5sum /var/lib/dpkg/status)" = "$host_status_before" ]; then
+  pass "this system's package database is untouched"
+else
+  fail "this system's package database is untouched"
+fi
+
+finish
