@@ -2,6 +2,7 @@
 
 #include "app/KorvelApp.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "platform/linux/LinuxProgramImage.h"
 #include "ui/qt/ApplicationIcon.h"
 #include "ui/qt/ApplicationName.h"
 #include "ui/qt/QtDialogHost.h"
@@ -16,8 +17,9 @@ int main(int argc, char** argv) {
   korvel::TerminationSignals terminationSignals;
 
   korvel::LinuxIpHelper platform;
+  korvel::LinuxProgramImage programImage;
   korvel::QtDialogHost host;
-  korvel::CKorvelApp app(platform, host);
+  korvel::CKorvelApp app(platform, host, &programImage);
   app.InitInstance();
   return 0;
 }
