@@ -33,6 +33,20 @@ uint32_t ProtocolOf(const std::string& protocol) {
   return found == kByName.end() ? 1 : found->second;
 }
 
+// ip names the well-known tables and gives the others as numbers; it leaves out main at times.
+uint32_t TableOf(const std::string& table) {
+  if (table.empty() || table == "main") {
+    return 254;
+  }
+  if (table == "local") {
+    return 255;
+  }
+  if (table == "default") {
+    return 253;
+  }
+  return static_cast<uint32_t>(std::stoul(table));
+}
+
 uint32_t MaskOf(int prefixLength) {
   if (prefixLength <= 0) {
     return 0;
@@ -94,7 +108,7 @@ std::vector<WitnessRow> RowsFromIpRoutes(const nlohmann::json& routes,
     }
     row.metric = route.value("metric", 0u);
     row.protocol = ProtocolOf(route.value("protocol", ""));
-    row.table = route.value("table", "");
+    row.table = TableOf(route.value("table", ""));
     std::string type = route.value("type", "unicast");
     if (route.contains("nexthops")) {
       for (const nlohmann::json& hop : route["nexthops"]) {

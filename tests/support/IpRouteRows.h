@@ -20,7 +20,7 @@ struct WitnessRow {
   uint32_t metric = 0;
   uint32_t type = 0;
   uint32_t protocol = 0;
-  std::string table;
+  uint32_t table = 0;  // 254 main, 255 local, 253 default
 
   bool operator==(const WitnessRow&) const = default;
 };

@@ -1,5 +1,15 @@
 #include "support/NetnsFixture.h"
 
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace korvel::test {
 
 void NetnsTest::SetUp() {
@@ -72,6 +82,41 @@ uint32_t NetnsTest::IfIndex(const std::string& link) {
     return 0;
   }
   return links[0]["ifindex"].get<uint32_t>();
+}
+
+std::vector<WitnessRow> NetnsTest::IpRouteRows() {
+  std::map<std::string, uint32_t> indexes = IfIndexesFromIpLinks(IpJson({"link", "show"}));
+  std::string error;
+  std::vector<WitnessRow> rows =
+      RowsFromIpRoutes(IpJson({"-4", "-d", "route", "show", "table", "all"}), indexes, &error);
+  if (!error.empty()) {
+    ADD_FAILURE() << error;
+  }
+  return rows;
+}
+
+std::string NetnsTest::SetLinkSpeed(const std::string& link, uint32_t megabits) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return std::string("socket: ") + std::strerror(errno);
+  }
+  ethtool_cmd settings{};
+  ifreq request{};
+  std::strncpy(request.ifr_name, link.c_str(), IFNAMSIZ - 1);
+  request.ifr_data = reinterpret_cast<char*>(&settings);
+  settings.cmd = ETHTOOL_GSET;
+  std::string error;
+  if (ioctl(fd, SIOCETHTOOL, &request) != 0) {
+    error = std::string("ETHTOOL_GSET: ") + std::strerror(errno);
+  } else {
+    settings.cmd = ETHTOOL_SSET;
+    ethtool_cmd_speed_set(&settings, megabits);
+    if (ioctl(fd, SIOCETHTOOL, &request) != 0) {
+      error = std::string("ETHTOOL_SSET: ") + std::strerror(errno);
+    }
+  }
+  close(fd);
+  return error;
 }
 
 }  // namespace korvel::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/IpRouteRows.h"
 #include "support/NetworkNamespace.h"
 
 namespace korvel::test {
@@ -39,6 +40,14 @@ class NetnsTest : public ::testing::Test {
   void AddAdapter(const std::string& link, const std::string& cidr);
 
   uint32_t IfIndex(const std::string& link);
+
+  // Every IPv4 route of every table as ip reports it (`ip -4 -d -j route show table all`), one
+  // row per next hop, in ip's order.
+  std::vector<WitnessRow> IpRouteRows();
+
+  // Sets a link's speed in Mb/s through the ethtool interface (tun/tap links accept it); answers
+  // an empty text on success, else what went wrong.
+  std::string SetLinkSpeed(const std::string& link, uint32_t megabits);
 
   NetworkNamespace ns_;
 };

@@ -1,0 +1,239 @@
+// Creating and deleting routes in a real kernel, with ip as the witness of what changed.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netns/KernelRows.h"
+#include "platform/linux/LinuxIpHelper.h"
+#include "support/NetnsFixture.h"
+
+namespace korvel::test {
+namespace {
+
+class RouteChangeKernel : public NetnsTest {
+ protected:
+  void SetUp() override {
+    NetnsTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    AddAdapter("kv0", "10.1.0.2/24");
+    AddAdapter("kv1", "10.2.0.2/24");
+    AddAdapter("kv2", "10.3.0.2/24");
+  }
+
+  ForwardRow ClassARoute(const std::string& gateway, const std::string& link, uint32_t metric) {
+    ForwardRow row;
+    row.dwForwardDest = AddressOf("12.0.0.0");
+    row.dwForwardMask = AddressOf("255.0.0.0");
+    row.dwForwardNextHop = AddressOf(gateway);
+    row.dwForwardIfIndex = IfIndex(link);
+    row.dwForwardType = 4;
+    row.dwForwardProto = 3;
+    row.dwForwardMetric1 = metric;
+    row.dwForwardMetric2 = row.dwForwardMetric3 = row.dwForwardMetric4 = row.dwForwardMetric5 =
+        0xFFFFFFFF;
+    return row;
+  }
+
+  nlohmann::json ClassARoutes() { return IpJson({"-d", "route", "show", "12.0.0.0/8"}); }
+
+  // The listed row that is the witness row given.
+  std::optional<ForwardRow> ListedRow(LinuxIpHelper& platform, const WitnessRow& wanted) {
+    for (const ForwardRow& row : ReadRows(platform)) {
+      if (AsWitness(row) == wanted) {
+        return row;
+      }
+    }
+    ADD_FAILURE() << "not listed: " << wanted;
+    return std::nullopt;
+  }
+
+  // Deletes the listed row and checks that ip then lists exactly the rows it did before, less
+  // that one (in any order: a rewritten multipath route may move).
+  void DeleteAndExpectOnlyItGone(const WitnessRow& gone) {
+    LinuxIpHelper platform;
+    std::vector<WitnessRow> before = IpRouteRows();
+    std::optional<ForwardRow> row = ListedRow(platform, gone);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(platform.DeleteIpForwardEntry(*row), kStatusOk);
+    EXPECT_EQ(Sorted(IpRouteRows()), Sorted(Without(before, gone)));
+  }
+
+  WitnessRow Row(const std::string& destination, int prefixLength, const std::string& gateway,
+                 const std::string& link, uint32_t metric, uint32_t type, uint32_t protocol,
+                 uint32_t table = 254) {
+    WitnessRow row;
+    row.destination = AddressOf(destination);
+    row.mask = prefixLength == 0 ? 0 : htonl(~0u << (32 - prefixLength));
+    row.gateway = gateway.empty() ? 0 : AddressOf(gateway);
+    row.ifIndex = link.empty() ? 0 : IfIndex(link);
+    row.metric = metric;
+    row.type = type;
+    row.protocol = protocol;
+    row.table = table;
+    return row;
+  }
+};
+
+TEST_F(RouteChangeKernel, CreateMakesAStaticUnicastRouteViaTheGateway) {
+  LinuxIpHelper platform;
+  ASSERT_EQ(platform.CreateIpForwardEntry(ClassARoute("10.1.0.1", "kv0", 25)), kStatusOk);
+  nlohmann::json routes = ClassARoutes();
+  ASSERT_EQ(routes.size(), 1u) << routes.dump();
+  EXPECT_EQ(routes[0]["type"], "unicast");
+  EXPECT_EQ(routes[0]["dst"], "12.0.0.0/8");
+  EXPECT_EQ(routes[0]["gateway"], "10.1.0.1");
+  EXPECT_EQ(routes[0]["dev"], "kv0");
+  EXPECT_EQ(routes[0]["metric"], 25);
+  EXPECT_EQ(routes[0]["protocol"], "static");
+  EXPECT_EQ(routes[0]["scope"], "global");
+}
+
+TEST_F(RouteChangeKernel, AnIdenticalRouteIsRefusedAndAnotherGatewayCoexists) {
+  LinuxIpHelper platform;
+  ASSERT_EQ(platform.CreateIpForwardEntry(ClassARoute("10.1.0.1", "kv0", 25)), kStatusOk);
+  EXPECT_EQ(platform.CreateIpForwardEntry(ClassARoute("10.1.0.1", "kv0", 25)),
+            kErrnoStatusBase + EEXIST);
+  EXPECT_EQ(ClassARoutes().size(), 1u);
+
+  ASSERT_EQ(platform.CreateIpForwardEntry(ClassARoute("10.2.0.1", "kv1", 25)), kStatusOk);
+  nlohmann::json routes = ClassARoutes();
+  ASSERT_EQ(routes.size(), 2u) << routes.dump();
+  EXPECT_EQ(routes[0]["gateway"], "10.1.0.1");
+  EXPECT_EQ(routes[1]["gateway"], "10.2.0.1");
+  EXPECT_FALSE(routes[1].contains("nexthops")) << "two routes, not one multipath route";
+
+  ASSERT_EQ(platform.CreateIpForwardEntry(ClassARoute("10.1.0.1", "kv0", 30)), kStatusOk)
+      << "the same gateway at another metric is another route";
+  EXPECT_EQ(ClassARoutes().size(), 3u);
+}
+
+TEST_F(RouteChangeKernel, CreateFailuresLeaveTheTableAlone) {
+  LinuxIpHelper platform;
+  std::vector<WitnessRow> before = IpRouteRows();
+  ForwardRow holes = ClassARoute("10.1.0.1", "kv0", 25);
+  holes.dwForwardMask = AddressOf("255.0.255.0");
+  EXPECT_EQ(platform.CreateIpForwardEntry(holes), kErrorInvalidParameter);
+  ForwardRow unreachableGateway = ClassARoute("10.9.0.1", "kv0", 25);
+  EXPECT_NE(platform.CreateIpForwardEntry(unreachableGateway), kStatusOk);
+  ForwardRow noSuchLink = ClassARoute("10.1.0.1", "kv0", 25);
+  noSuchLink.dwForwardIfIndex = 9999;
+  EXPECT_NE(platform.CreateIpForwardEntry(noSuchLink), kStatusOk);
+  EXPECT_EQ(IpRouteRows(), before);
+}
+
+TEST_F(RouteChangeKernel, DeleteRemovesExactlyTheListedRoute) {
+  IpBatch(
+      "route add default via 10.1.0.1 metric 100\n"
+      "route add default via 10.2.0.1 metric 200\n"
+      "route add 10.10.0.0/16 via 10.1.0.1 proto static metric 20\n"
+      "route add 10.10.0.0/16 via 10.1.0.1 proto static metric 21\n"
+      "route add 10.10.0.0/16 via 10.1.0.1 proto static\n"
+      "route add 10.10.0.0/16 via 10.2.0.1 proto static metric 20 table 100\n"
+      "route add 10.20.0.0/16 via 10.1.0.1 proto static\n"
+      "route append 10.20.0.0/16 via 10.1.0.1 proto boot\n"
+      "route add 10.30.0.0/16 via 10.1.0.1 proto static\n"
+      "route add 10.30.0.0/16 tos 0x10 via 10.1.0.1 proto static\n"
+      "route add blackhole 192.0.2.0/24\n"
+      "route add unreachable 192.0.2.0/24 table 100\n"
+      "route add 10.40.0.0/16 dev kv0 proto static\n"
+      "route append 10.40.0.0/16 via 10.1.0.1 dev kv0 proto static\n");
+  struct Case {
+    std::string what;
+    WitnessRow row;
+  };
+  const std::vector<Case> cases = {
+      {"the second of two default routes", Row("0.0.0.0", 0, "10.2.0.1", "kv1", 200, 4, 3)},
+      {"one of three metrics to one gateway", Row("10.10.0.0", 16, "10.1.0.1", "kv0", 21, 4, 3)},
+      {"the route without priority", Row("10.10.0.0", 16, "10.1.0.1", "kv0", 0, 4, 3)},
+      {"the same route in another table", Row("10.10.0.0", 16, "10.2.0.1", "kv1", 20, 4, 3, 100)},
+      {"a route that differs by protocol only", Row("10.20.0.0", 16, "10.1.0.1", "kv0", 0, 4, 3)},
+      {"a blackhole route", Row("192.0.2.0", 24, "", "", 0, 2, 3)},
+      {"an unreachable route in another table", Row("192.0.2.0", 24, "", "", 0, 2, 3, 100)},
+      {"an on-link route beside one through a gateway", Row("10.40.0.0", 16, "", "kv0", 0, 3, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteAndExpectOnlyItGone(c.row);
+  }
+  // Static and boot read alike in the table, so ip's protocol tells which of the two went.
+  nlohmann::json left = IpJson({"-d", "route", "show", "10.20.0.0/16"});
+  ASSERT_EQ(left.size(), 1u) << left.dump();
+  EXPECT_EQ(left[0]["protocol"], "boot");
+}
+
+TEST_F(RouteChangeKernel, DeleteTellsRoutesApartByTos) {
+  IpBatch(
+      "route add 10.30.0.0/16 via 10.1.0.1 proto static\n"
+      "route add 10.30.0.0/16 tos 0x10 via 10.1.0.1 proto static\n");
+  LinuxIpHelper platform;
+  std::vector<ForwardRow> rows = ReadRows(platform);
+  auto withTos = std::find_if(rows.begin(), rows.end(), [](const ForwardRow& row) {
+    return row.dwForwardDest == AddressOf("10.30.0.0") && row.identity.tos == 0x10;
+  });
+  ASSERT_NE(withTos, rows.end());
+  ASSERT_EQ(platform.DeleteIpForwardEntry(*withTos), kStatusOk);
+  nlohmann::json left = IpJson({"-d", "route", "show", "10.30.0.0/16"});
+  ASSERT_EQ(left.size(), 1u) << left.dump();
+  EXPECT_FALSE(left[0].contains("tos")) << left.dump();
+}
+
+TEST_F(RouteChangeKernel, DeletingARouteThatIsGoneFails) {
+  Ip({"route", "add", "10.10.0.0/16", "via", "10.1.0.1"});
+  LinuxIpHelper platform;
+  std::optional<ForwardRow> row =
+      ListedRow(platform, Row("10.10.0.0", 16, "10.1.0.1", "kv0", 0, 4, 3));
+  ASSERT_TRUE(row.has_value());
+  ASSERT_EQ(platform.DeleteIpForwardEntry(*row), kStatusOk);
+  EXPECT_EQ(platform.DeleteIpForwardEntry(*row), kErrnoStatusBase + ESRCH);
+}
+
+TEST_F(RouteChangeKernel, DeleteTakesOneNextHopOutOfAMultipathRoute) {
+  Ip({"route",    "add", "172.16.0.0/16", "proto",  "static", "metric",  "9",
+      "nexthop",  "via", "10.1.0.1",      "dev",    "kv0",    "weight",  "2",
+      "nexthop",  "via", "10.2.0.1",      "dev",    "kv1",    "nexthop", "via",
+      "10.3.0.1", "dev", "kv2",           "weight", "3"});
+  DeleteAndExpectOnlyItGone(Row("172.16.0.0", 16, "10.2.0.1", "kv1", 9, 4, 3));
+  nlohmann::json routes = IpJson({"-d", "route", "show", "172.16.0.0/16"});
+  ASSERT_EQ(routes.size(), 1u) << routes.dump();
+  ASSERT_EQ(routes[0]["nexthops"].size(), 2u) << routes.dump();
+  EXPECT_EQ(routes[0]["nexthops"][0]["gateway"], "10.1.0.1");
+  EXPECT_EQ(routes[0]["nexthops"][0]["weight"], 2);
+  EXPECT_EQ(routes[0]["nexthops"][1]["gateway"], "10.3.0.1");
+  EXPECT_EQ(routes[0]["nexthops"][1]["weight"], 3);
+  EXPECT_EQ(routes[0]["metric"], 9);
+  EXPECT_EQ(routes[0]["protocol"], "static");
+
+  DeleteAndExpectOnlyItGone(Row("172.16.0.0", 16, "10.1.0.1", "kv0", 9, 4, 3));
+  routes = IpJson({"-d", "route", "show", "172.16.0.0/16"});
+  ASSERT_EQ(routes.size(), 1u) << routes.dump();
+  EXPECT_EQ(routes[0]["gateway"], "10.3.0.1") << "one next hop left: a plain route";
+
+  DeleteAndExpectOnlyItGone(Row("172.16.0.0", 16, "10.3.0.1", "kv2", 9, 4, 3));
+  EXPECT_TRUE(IpJson({"route", "show", "172.16.0.0/16"}).empty());
+}
+
+TEST_F(RouteChangeKernel, DeleteTakesOneNextHopOutOfAMultipathRouteBehindAnother) {
+  // A plain route listed first with the same destination and metric: the kernel's replace would
+  // hit it, so the multipath route has to be rewritten another way.
+  IpBatch(
+      "route add 172.17.0.0/16 via 10.2.0.1 metric 5\n"
+      "route append 172.17.0.0/16 metric 5 nexthop via 10.1.0.1 dev kv0 nexthop via 10.2.0.1 dev "
+      "kv1 nexthop via 10.3.0.1 dev kv2\n"
+      "route append 172.17.0.0/16 via 10.3.0.1 metric 5\n");
+  DeleteAndExpectOnlyItGone(Row("172.17.0.0", 16, "10.3.0.1", "kv2", 5, 4, 3));
+  nlohmann::json routes = IpJson({"-d", "route", "show", "172.17.0.0/16"});
+  ASSERT_EQ(routes.size(), 3u) << routes.dump();
+  EXPECT_EQ(routes[0]["gateway"], "10.2.0.1");
+  EXPECT_EQ(routes[1]["gateway"], "10.3.0.1") << "the plain route stays where it was";
+  ASSERT_EQ(routes[2]["nexthops"].size(), 2u) << routes.dump();
+  EXPECT_EQ(routes[2]["nexthops"][0]["gateway"], "10.1.0.1");
+  EXPECT_EQ(routes[2]["nexthops"][1]["gateway"], "10.2.0.1");
+}
+
+}  // namespace
+}  // namespace korvel::test
