@@ -42,6 +42,10 @@ struct ReplyCase {
   int visits;  // data messages the visitor saw
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ReplyWalk : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ReplyWalk, GivesStateStatusAndVisits) {

@@ -164,6 +164,10 @@ struct BrokenRoute {
   std::function<void(DatagramBuilder&)> build;
 };
 
+void PrintTo(const BrokenRoute& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BrokenRouteMessage : public ::testing::TestWithParam<BrokenRoute> {};
 
 TEST_P(BrokenRouteMessage, GivesAStatusAndNoRows) {
