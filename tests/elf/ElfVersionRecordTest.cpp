@@ -207,13 +207,18 @@ TEST_F(ProbeBytesTest, RandomDamageIsReadSafely) {
       {layout.header.e_shoff, size_t{layout.header.e_shnum} * sizeof(ElfW(Shdr))},
       {layout.note, 36},
   };
+  Bytes bytes = probe;
   for (int round = 0; round < 3000; ++round) {
-    Bytes bytes = probe;
+    std::vector<size_t> damaged;
     for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips) {
       const auto& region = regions[random() % std::size(regions)];
-      bytes[region[0] + random() % region[1]] = static_cast<std::byte>(random());
+      damaged.push_back(region[0] + random() % region[1]);
+      bytes[damaged.back()] = static_cast<std::byte>(random());
     }
     (void)Read(bytes);
+    for (size_t at : damaged) {
+      bytes[at] = probe[at];  // undamaged again for the next round
+    }
   }
 }
 
