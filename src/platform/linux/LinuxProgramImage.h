@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/ProgramImage.h"
 
 namespace korvel {
