@@ -1,0 +1,81 @@
+// The hint on the route-changing buttons for a process that may not change routes: it is the
+// only difference such a process shows; button captions and log lines stay the same.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "ui/qt/RouteRightsHint.h"
+
+namespace korvel {
+namespace {
+
+constexpr int kRouteChangingButtons[] = {kIdRouteAdd, kIdRouteRemove, kIdHandlerAdd,
+                                         kIdHandlerRemove};
+constexpr int kOtherButtons[] = {kIdOk, kIdRouteList, kIdLogClear, kIdHandlerList};
+constexpr int kAllButtons[] = {kIdRouteAdd, kIdRouteRemove, kIdHandlerAdd, kIdHandlerRemove,
+                               kIdOk,       kIdRouteList,   kIdLogClear,   kIdHandlerList};
+
+struct SeenDialog {
+  std::map<int, QString> toolTips;
+  std::map<int, QString> captions;
+  std::vector<std::string> log;
+};
+
+// Opens the main dialog as start-up does, with the hint installed for a process that may or may
+// not change routes, and presses every route-changing button once.
+SeenDialog OpenAndPress(bool mayChangeRoutes) {
+  InMemoryIpHelper platform;
+  ArrangeTwoAdapters(platform);
+  RouteRightsHint hint(*QApplication::instance(), mayChangeRoutes);
+  OpenDialog dialog(platform);
+  SeenDialog seen;
+  for (const int id : kAllButtons) {
+    auto* button = dialog.Control<QPushButton>(id);
+    EXPECT_NE(button, nullptr) << "no button " << id;
+    if (button != nullptr) {
+      seen.toolTips[id] = button->toolTip();
+      seen.captions[id] = button->text();
+    }
+  }
+  for (const int id : kRouteChangingButtons) {
+    dialog.Click(id);
+  }
+  seen.log = LogRows(dialog.window());
+  return seen;
+}
+
+TEST(RouteRightsHint, WithoutTheRightTheFourRouteChangingButtonsSayWhy) {
+  const SeenDialog seen = OpenAndPress(false);
+  for (const int id : kRouteChangingButtons) {
+    EXPECT_EQ(seen.toolTips.at(id),
+              "Changing routes needs administrator rights (CAP_NET_ADMIN). Start Korvel with "
+              "sudo or from the menu entry.")
+        << "button " << id;
+  }
+  for (const int id : kOtherButtons) {
+    EXPECT_TRUE(seen.toolTips.at(id).isEmpty()) << "button " << id;
+  }
+}
+
+TEST(RouteRightsHint, WithTheRightNoButtonHasATooltip) {
+  const SeenDialog seen = OpenAndPress(true);
+  for (const auto& [id, toolTip] : seen.toolTips) {
+    EXPECT_TRUE(toolTip.isEmpty()) << "button " << id << ": " << toolTip.toStdString();
+  }
+}
+
+TEST(RouteRightsHint, CaptionsAndLogLinesAreTheSameWithAndWithoutTheHint) {
+  const SeenDialog hinted = OpenAndPress(false);
+  const SeenDialog plain = OpenAndPress(true);
+  EXPECT_EQ(hinted.captions, plain.captions);
+  EXPECT_FALSE(hinted.log.empty());
+  EXPECT_EQ(hinted.log, plain.log);
+}
+
+}  // namespace
+}  // namespace korvel

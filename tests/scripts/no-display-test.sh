@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Checks what the korvel binary does without a display: one sentence on how to go on, instead of
+# the toolkit's error, and a non-zero status; and that a platform which needs no display, chosen
+# by argument, still starts. Korvel runs in a network namespace of its own (only lo).
+#
+#   no-display-test.sh KORVEL
+set -uo pipefail
+
+korvel=${1:?usage: no-display-test.sh KORVEL}
+passed=0
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+pass() {
+  echo "ok - $1"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "not ok - $1"
+  shift
+  for line in "$@"; do echo "    $line"; done
+  failed=$((failed + 1))
+}
+
+without_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+                 "XDG_RUNTIME_DIR=$work")
+
+# No display at all: the sentence alone, on standard error, and status 1.
+timeout 30 "${without_display[@]}" unshare --net -- "$korvel" >"$work/out" 2>"$work/err"
+status=$?
+sentence="Korvel is a desktop program and there is no display here: run it in a desktop session,\
+ over ssh -X, or under a virtual X server (xvfb-run -a $korvel)."
+if [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "$sentence" ] && [ ! -s "$work/out" ]; then
+  pass "without a display it says so in one sentence and ends with status 1"
+else
+  fail "without a display it says so in one sentence and ends with status 1" "status $status" \
+    "stderr: $(cat "$work/err")" "stdout: $(cat "$work/out")"
+fi
+
+# The same with X11 forced: still the sentence, not the toolkit's failure to connect.
+timeout 30 "${without_display[@]}" QT_QPA_PLATFORM=xcb unshare --net -- "$korvel" \
+  >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "$sentence" ]; then
+  pass "with X11 forced and no display it says the same"
+else
+  fail "with X11 forced and no display it says the same" "status $status" \
+    "stderr: $(cat "$work/err")"
+fi
+
+# -platform offscreen needs no display: Korvel starts, and ends normally on SIGTERM.
+"${without_display[@]}" unshare --net -- "$korvel" -platform offscreen >"$work/out" 2>&1 &
+pid=$!
+ready=false
+for _ in $(seq 200); do
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] || break
+  if (((0x$mask >> 14) & 1)); then
+    ready=true
+    break
+  fi
+  sleep 0.05
+done
+if $ready; then
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+else
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  status="never ready"
+fi
+if [ "$status" = 0 ]; then
+  pass "-platform offscreen starts without a display and ends normally on SIGTERM"
+else
+  fail "-platform offscreen starts without a display and ends normally on SIGTERM" \
+    "status $status" "$(cat "$work/out")"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
