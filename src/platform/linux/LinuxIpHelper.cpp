@@ -42,7 +42,7 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
     }
     snapshot_.reset();
     std::vector<ForwardRow> rows;
-    if (Status dumped = DumpForwardRows(rows); dumped != kStatusOk) {
+    if (Status dumped = DumpRows(rows); dumped != kStatusOk) {
       return dumped;
     }
     Status served = ServeForwardTable(rows, table, size);
@@ -54,6 +54,15 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
   if (status != kStatusOk && status != kErrorInsufficientBuffer) {
     snapshot_.reset();
   }
+  return status;
+}
+
+// Growing a vector of a million rows copies it again and again and touches fresh pages each
+// time, which costs more than the dump itself; tables change little between two listings.
+Status LinuxIpHelper::DumpRows(std::vector<ForwardRow>& rows) {
+  rows.reserve(lastRowCount_ + lastRowCount_ / 8 + 64);
+  Status status = DumpForwardRows(rows);
+  lastRowCount_ = rows.size();
   return status;
 }
 

@@ -36,8 +36,11 @@ class LinuxIpHelper : public IpHelper {
       const std::function<void(const LinkSpeedInstance&)>& onInstance) override;
 
  private:
+  Status DumpRows(std::vector<ForwardRow>& rows);
+
   std::filesystem::path sysfsNet_;
   std::optional<std::vector<ForwardRow>> snapshot_;
+  size_t lastRowCount_ = 0;  // sizes the next dump's row vector, so it rarely has to grow
 };
 
 }  // namespace korvel
