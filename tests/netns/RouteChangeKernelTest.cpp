@@ -8,6 +8,7 @@
 
 #include "netns/KernelRows.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "routing/RoutePrimitives.h"
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
@@ -233,6 +234,25 @@ TEST_F(RouteChangeKernel, DeleteTakesOneNextHopOutOfAMultipathRouteBehindAnother
   ASSERT_EQ(routes[2]["nexthops"].size(), 2u) << routes.dump();
   EXPECT_EQ(routes[2]["nexthops"][0]["gateway"], "10.1.0.1");
   EXPECT_EQ(routes[2]["nexthops"][1]["gateway"], "10.2.0.1");
+}
+
+TEST_F(RouteChangeKernel, RoutePrimitivesAddOnceAndDeleteInTableOrder) {
+  LinuxIpHelper platform;
+  uint32_t destination = AddressOf("12.0.0.0");
+  uint32_t mask = AddressOf("255.0.0.0");
+  ASSERT_TRUE(AddRoute(platform, destination, mask, AddressOf("10.1.0.1"), IfIndex("kv0"), 25));
+  EXPECT_FALSE(AddRoute(platform, destination, mask, AddressOf("10.1.0.1"), IfIndex("kv0"), 30))
+      << "the created route reads back as type 4, protocol 3: a duplicate";
+  ASSERT_TRUE(AddRoute(platform, destination, mask, AddressOf("10.2.0.1"), IfIndex("kv1"), 25));
+  EXPECT_EQ(ClassARoutes().size(), 2u);
+
+  ASSERT_TRUE(DeleteRoute(platform, destination));
+  nlohmann::json left = ClassARoutes();
+  ASSERT_EQ(left.size(), 1u) << left.dump();
+  EXPECT_EQ(left[0]["gateway"], "10.2.0.1");
+  ASSERT_TRUE(DeleteRoute(platform, destination));
+  EXPECT_TRUE(ClassARoutes().empty());
+  EXPECT_FALSE(DeleteRoute(platform, destination));
 }
 
 }  // namespace
