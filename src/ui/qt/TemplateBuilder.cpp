@@ -114,6 +114,9 @@ TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& dialog
   for (const ControlTemplate& control : dialogTemplate.controls) {
     QWidget* widget = MakeControl(control, icon, &dialog);
     widget->setGeometry(units.ToPixels(control.place));
+    if (control.kind == ControlKind::kIcon) {
+      widget->resize(widget->size().expandedTo(QSize(kIconPixels, kIconPixels)));
+    }
     if (control.kind == ControlKind::kGroupBox) {
       // A frame is listed after what it frames, yet must lie beneath it to let clicks through.
       widget->lower();
