@@ -162,8 +162,8 @@ fi
 desktop=$root/usr/share/applications/korvel.desktop
 launcher=$root/usr/bin/korvel-pkexec
 problems=()
-for line in '[Desktop Entry]' 'Type=Application' 'Name=Korvel' 'Exec=/usr/bin/korvel-pkexec' \
-  'TryExec=/usr/bin/korvel' 'Icon=korvel' 'Terminal=false'; do
+for line in '[Desktop Entry]' 'Type=Application' 'Name=Korvel' 'Categories=System;' \
+  'Exec=/usr/bin/korvel-pkexec' 'TryExec=/usr/bin/korvel' 'Icon=korvel' 'Terminal=false'; do
   grep -qxF -- "$line" "$desktop" || problems+=("desktop entry lacks: $line")
 done
 grep -qxF -- "korvel='/usr/bin/korvel'" "$launcher" || problems+=("launcher names another program")
@@ -175,6 +175,17 @@ if [ ${#problems[@]} -eq 0 ]; then
 else
   fail "desktop entry starts the launcher, the launcher runs the program through pkexec" \
     "${problems[@]}"
+fi
+
+if command -v desktop-file-validate >/dev/null; then
+  if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && [ ! -s "$work/desktop.log" ]
+  then
+    pass "desktop entry passes desktop-file-validate"
+  else
+    fail "desktop entry passes desktop-file-validate" "$(cat "$work/desktop.log")"
+  fi
+else
+  skip "desktop entry passes desktop-file-validate" "desktop-file-utils is not installed"
 fi
 
 # Each PNG's own size (its header's width and height) is the size its folder says.
