@@ -44,11 +44,16 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-# Runs a command as the owner of the working tree, so that a build started through sudo leaves
-# no root-owned files in the user's clone.
-as_tree_owner() {
+# Runs a command as the owner of the build directory (of the working tree while there is none),
+# so that a build started through sudo leaves no root-owned files in the user's clone, and one
+# that root made (sudo scripts/test.sh) stays root's.
+as_build_owner() {
   local owner
-  owner=$(stat -c %U "$repo")
+  if [ -d "$repo/build" ]; then
+    owner=$(stat -c %U "$repo/build")
+  else
+    owner=$(stat -c %U "$repo")
+  fi
   if [ "$owner" = root ] || [ "$owner" = UNKNOWN ]; then
     "$@"
   else
@@ -58,9 +63,9 @@ as_tree_owner() {
 
 build_korvel() {
   "$repo/scripts/install-deps.sh"
-  as_tree_owner cmake -S "$repo" -B "$repo/build" -G Ninja -DKORVEL_BUILD_TESTS=OFF \
+  as_build_owner cmake -S "$repo" -B "$repo/build" -G Ninja -DKORVEL_BUILD_TESTS=OFF \
     -DKORVEL_BUILD_BENCH=OFF >/dev/null
-  as_tree_owner cmake --build "$repo/build" -j "$(nproc)" --target korvel
+  as_build_owner cmake --build "$repo/build" -j "$(nproc)" --target korvel
   korvel=$repo/build/src/ui/qt/korvel
 }
 
@@ -104,10 +109,10 @@ find_x_cookie() {
 remove_orphaned_sandboxes() {
   local ns pid
   for ns in $(ip netns list | awk '{print $1}'); do
-    if [[ $ns =~ ^korvel-sandbox-([0-9]+)$ ]]; then
+    if [[ $ns =~ ^korvel-sandbox-([0-9]+)(-up)?$ ]]; then
       pid=${BASH_REMATCH[1]}
       if ! kill -0 "$pid" 2>/dev/null; then
-        "$here/sandbox-network.sh" --remove "$ns" || true
+        "$here/sandbox-network.sh" --remove "korvel-sandbox-$pid" || true
       fi
     fi
   done

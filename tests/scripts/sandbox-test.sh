@@ -180,18 +180,22 @@ for entry in TERM:143 INT:130 HUP:129; do
   fi
 done
 
-# A sandbox whose script was killed outright is cleared by the next run.
-true &
-dead=$!
-wait "$dead"
-orphan=korvel-sandbox-$dead
-if "$repo/scripts/sandbox-network.sh" "$orphan" && "$sandbox" -- true 2>/dev/null &&
-  namespace_gone "$orphan"; then
-  pass "clears the namespaces of a killed run"
-else
-  fail "clears the namespaces of a killed run" "namespaces: $(ip netns list)"
-  "$repo/scripts/sandbox-network.sh" --remove "$orphan"
-fi
+# A sandbox whose script was killed outright is cleared by the next run, also when only its
+# upstream namespace was left.
+for leftover in both upstream; do
+  true &
+  dead=$!
+  wait "$dead"
+  orphan=korvel-sandbox-$dead
+  "$repo/scripts/sandbox-network.sh" "$orphan"
+  [ "$leftover" = both ] || ip netns delete "$orphan"
+  if "$sandbox" -- true 2>/dev/null && namespace_gone "$orphan"; then
+    pass "clears the namespaces of a killed run ($leftover left)"
+  else
+    fail "clears the namespaces of a killed run ($leftover left)" "namespaces: $(ip netns list)"
+    "$repo/scripts/sandbox-network.sh" --remove "$orphan"
+  fi
+done
 
 # Korvel itself, offscreen: it starts in the sandbox and SIGTERM ends both.
 if [ -n "$korvel" ]; then
