@@ -1,0 +1,239 @@
+// The main dialog's route buttons on a real kernel in a private namespace, pressed on a fake
+// window, with ip as the witness of the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapters/AdapterList.h"
+#include "app/KorvelDlg.h"
+#include "netns/KernelRows.h"
+#include "platform/linux/LinuxIpHelper.h"
+#include "support/NetnsFixture.h"
+#include "unit/FakeDialogView.h"
+
+namespace korvel::test {
+namespace {
+
+// The test process sees the host's sysfs, not the namespace's: the link-speed probe gets none.
+constexpr const char* kNoSysfs = "/dev/null/no-sysfs";
+
+// The main dialog on this thread's namespace and a fake window. Close() ends it as the
+// application does: the window goes first, then the dialog object with its handler table.
+struct KernelDialog {
+  LinuxIpHelper platform{kNoSysfs};
+  AdapterList adapters{platform};
+  FakeDialogView view;
+  std::unique_ptr<CKorvelDlg> dialog;
+
+  KernelDialog() {
+    dialog = std::make_unique<CKorvelDlg>(adapters);
+    dialog->AttachView(&view);
+    dialog->OnInitDialog();
+  }
+
+  void Close() {
+    dialog->AttachView(nullptr);
+    dialog.reset();
+  }
+
+  // The user picks the "Src Ip" item with this text.
+  void ChooseSrcIp(const std::string& address) {
+    auto found = std::find_if(view.srcIpItems.begin(), view.srcIpItems.end(),
+                              [&](const auto& item) { return item.text == address; });
+    ASSERT_NE(found, view.srcIpItems.end()) << "no item " << address;
+    view.SelectSrcIp(static_cast<int>(found - view.srcIpItems.begin()));
+    dialog->OnSrcIpSelChange();
+  }
+
+  std::string LastLine() const { return view.log.empty() ? "" : view.log.back(); }
+};
+
+class DialogRoutesKernel : public NetnsTest {
+ protected:
+  // An adapter with two addresses, gateway 192.168.1.1 at metric 20, and one whose gateway
+  // 172.16.0.1 has metric 600.
+  void SetUp() override {
+    NetnsTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    AddAdapter("kd0", "192.168.1.20/24");
+    AddAddress("kd0", "192.168.7.20/24");
+    AddAdapter("kd1", "172.16.0.2/24");
+    IpBatch(
+        "route add default via 192.168.1.1 metric 20\n"
+        "route add default via 172.16.0.1 metric 600\n");
+  }
+
+  WitnessRow ClassARow(const std::string& network, const std::string& gateway,
+                       const std::string& link, uint32_t metric) {
+    WitnessRow row;
+    row.destination = AddressOf(network);
+    row.mask = AddressOf("255.0.0.0");
+    row.gateway = AddressOf(gateway);
+    row.ifIndex = IfIndex(link);
+    row.metric = metric;
+    row.type = 4;
+    row.protocol = 3;
+    row.table = 254;
+    return row;
+  }
+
+  // Presses "Remove" of "Route Manipulation" and checks that the first route to destination in
+  // ip's order, and only it, went.
+  void RemoveAndExpectFirstGone(KernelDialog& window, const std::string& destination) {
+    const std::vector<WitnessRow> before = IpRouteRows();
+    auto first = std::find_if(before.begin(), before.end(), [&](const WitnessRow& row) {
+      return row.destination == AddressOf(destination);
+    });
+    ASSERT_NE(first, before.end());
+    SCOPED_TRACE(::testing::Message() << "first in table order: " << *first);
+    window.dialog->OnRouteRemove();
+    EXPECT_EQ(window.LastLine(), "SUCCESS Deleting - Dest:" + destination);
+    EXPECT_EQ(IpRouteRows(), Without(before, *first));
+  }
+};
+
+std::vector<WitnessRow> With(std::vector<WitnessRow> rows, const WitnessRow& added) {
+  rows.push_back(added);
+  return rows;
+}
+
+TEST_F(DialogRoutesKernel, AddRouteTakesTheSelectedGatewayAndItsInterfaceMetric) {
+  KernelDialog window;
+  ASSERT_EQ(window.view.srcIpItems.size(), 3u);
+  window.ChooseSrcIp("172.16.0.2");
+  window.view.edits[kIdCai] = "10";
+  window.view.edits[kIdMetric] = "7";
+
+  const std::vector<WitnessRow> before = IpRouteRows();
+  window.dialog->OnRouteAdd();
+  EXPECT_EQ(window.LastLine(),
+            "SUCCESS Adding- Dest:10.0.0.0 Mask:255.0.0.0 Gate:172.16.0.1 IP:172.16.0.2 "
+            "Metric:600");
+  const WitnessRow viaKd1 = ClassARow("10.0.0.0", "172.16.0.1", "kd1", 600);
+  EXPECT_EQ(Sorted(IpRouteRows()), Sorted(With(before, viaKd1)));
+  nlohmann::json shown = IpJson({"-d", "route", "show", "10.0.0.0/8"});
+  ASSERT_EQ(shown.size(), 1u) << shown.dump();
+  EXPECT_EQ(shown[0]["protocol"], "static");
+
+  const std::vector<WitnessRow> once = IpRouteRows();
+  window.dialog->OnRouteAdd();
+  EXPECT_EQ(window.LastLine(),
+            "* FAILS Adding- Dest:10.0.0.0 Mask:255.0.0.0 Gate:172.16.0.1 IP:172.16.0.2 Metric:7")
+      << "a second press fails, and shows the Metric field";
+  EXPECT_EQ(IpRouteRows(), once);
+
+  // The second address of the first adapter: its gateway, on its interface.
+  window.ChooseSrcIp("192.168.7.20");
+  window.dialog->OnRouteAdd();
+  EXPECT_EQ(window.LastLine(),
+            "SUCCESS Adding- Dest:10.0.0.0 Mask:255.0.0.0 Gate:192.168.1.1 IP:192.168.7.20 "
+            "Metric:20");
+  EXPECT_EQ(Sorted(IpRouteRows()),
+            Sorted(With(once, ClassARow("10.0.0.0", "192.168.1.1", "kd0", 20))));
+  window.Close();
+  EXPECT_EQ(IpJson({"route", "show", "10.0.0.0/8"}).size(), 2u)
+      << "these routes outlive the dialog";
+}
+
+TEST_F(DialogRoutesKernel, RemoveDeletesTheFirstRouteToTheNetworkWhoeverMadeIt) {
+  KernelDialog window;
+  window.view.edits[kIdCai] = "10";
+  window.dialog->OnRouteAdd();
+  ASSERT_EQ(window.LastLine().rfind("SUCCESS Adding-", 0), 0u) << window.LastLine();
+  IpBatch(
+      "route add 10.0.0.0/8 via 172.16.0.1 metric 5\n"
+      "route add 10.0.0.0/24 via 172.16.0.1\n"
+      "route add 10.0.0.0/8 via 172.16.0.1 metric 3 table 100\n");
+
+  for (int press = 0; press < 4; ++press) {
+    SCOPED_TRACE(press);
+    RemoveAndExpectFirstGone(window, "10.0.0.0");
+  }
+  const std::vector<WitnessRow> left = IpRouteRows();
+  window.dialog->OnRouteRemove();
+  EXPECT_EQ(window.LastLine(), "* FAILS Deleting- Dest:10.0.0.0");
+  EXPECT_EQ(IpRouteRows(), left);
+}
+
+// A handler route lives as long as the dialog object. Its clean-up deletes it alone, also when a
+// route that is not the handler's comes first in the table.
+TEST_F(DialogRoutesKernel, HandlerRouteIsGoneWithTheDialogAndOnlyIt) {
+  struct Case {
+    std::string why;
+    std::string cai;
+    std::string arrange;  // ip commands before the dialog opens
+    std::string undo;     // and after it has closed
+    bool otherFirst;      // a route to N.0.0.0 that is not the handler's comes first in the table
+  };
+  const Case cases[] = {
+      {"a route to the network through another gateway", "12",
+       "route add 12.0.0.0/8 via 172.16.0.1\n", "route del 12.0.0.0/8 via 172.16.0.1\n", true},
+      {"one through another gateway at the handler's metric", "12",
+       "route add 12.0.0.0/8 via 172.16.0.1 metric 32\n",
+       "route del 12.0.0.0/8 via 172.16.0.1 metric 32\n", true},
+      // A default route through the gateway that reads as protocol 3 would count as the same
+      // route (the mask is not compared) and the handler would make none; a routing daemon's
+      // does not.
+      {"the default route, with CAI 0", "0",
+       "route replace default via 192.168.1.1 metric 20 proto bgp\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    IpBatch(c.arrange);
+    const std::vector<WitnessRow> before = IpRouteRows();
+
+    KernelDialog window;
+    ASSERT_EQ(window.view.edits[kIdGate], "192.168.1.1") << "the first address is selected";
+    window.view.edits[kIdCai] = c.cai;
+    window.view.edits[kIdMetric] = "7";
+    window.dialog->OnHandlerAdd();
+    ASSERT_EQ(window.LastLine(), "SUCCEED Handler Add CAI:" + c.cai + "  Gate: 192.168.1.1");
+    const std::string network = c.cai + ".0.0.0";
+    const WitnessRow handlerRow = ClassARow(network, "192.168.1.1", "kd0", 32);
+    const std::vector<WitnessRow> open = IpRouteRows();
+    EXPECT_EQ(Sorted(open), Sorted(With(before, handlerRow)));
+    auto firstToNetwork = std::find_if(open.begin(), open.end(), [&](const WitnessRow& row) {
+      return row.destination == handlerRow.destination;
+    });
+    ASSERT_NE(firstToNetwork, open.end());
+    EXPECT_EQ(*firstToNetwork != handlerRow, c.otherFirst) << "first in table order";
+
+    window.Close();
+    EXPECT_EQ(IpRouteRows(), before);
+
+    if (!c.undo.empty()) {
+      IpBatch(c.undo);
+    }
+  }
+}
+
+TEST_F(DialogRoutesKernel, HandlerRemoveDeletesItsOwnRouteOrNothing) {
+  Ip({"route", "add", "12.0.0.0/8", "via", "172.16.0.1"});
+  const std::vector<WitnessRow> before = IpRouteRows();
+  KernelDialog window;
+  window.view.edits[kIdCai] = "12";
+  window.dialog->OnHandlerAdd();
+  ASSERT_EQ(window.LastLine(), "SUCCEED Handler Add CAI:12  Gate: 192.168.1.1");
+  window.dialog->OnHandlerRemove();
+  EXPECT_EQ(window.LastLine(), "SUCCEED Handler Delete CAI:12");
+  EXPECT_EQ(IpRouteRows(), before) << "the route through 172.16.0.1 came first and stays";
+
+  // Its route deleted behind its back: Remove deletes nothing and drops the entry.
+  window.dialog->OnHandlerAdd();
+  ASSERT_EQ(window.LastLine(), "SUCCEED Handler Add CAI:12  Gate: 192.168.1.1");
+  Ip({"route", "del", "12.0.0.0/8", "via", "192.168.1.1", "metric", "32"});
+  window.dialog->OnHandlerRemove();
+  EXPECT_EQ(window.LastLine(), "* FAIL Handler Delete CAI:12");
+  window.dialog->OnHandlerList();
+  EXPECT_EQ(window.LastLine(), "--- List Route Handler Tables (0) ---");
+  window.Close();
+  EXPECT_EQ(IpRouteRows(), before);
+}
+
+}  // namespace
+}  // namespace korvel::test
