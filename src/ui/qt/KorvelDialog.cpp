@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <utility>
 
 #include "app/KorvelDlg.h"
@@ -57,19 +58,17 @@ KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
 }
 
 void KorvelDialog::ConnectHandlers() {
-  using Handler = void (CKorvelDlg::*)();
-  const std::pair<ControlId, Handler> buttons[] = {
-      {kIdRouteAdd, &CKorvelDlg::OnRouteAdd},
-      {kIdRouteRemove, &CKorvelDlg::OnRouteRemove},
-      {kIdRouteList, &CKorvelDlg::OnRouteList},
-      {kIdLogClear, &CKorvelDlg::OnLogClear},
-      {kIdHandlerAdd, &CKorvelDlg::OnHandlerAdd},
-      {kIdHandlerRemove, &CKorvelDlg::OnHandlerRemove},
-      {kIdHandlerList, &CKorvelDlg::OnHandlerList},
+  const std::pair<ControlId, std::function<void()>> buttons[] = {
+      {kIdRouteAdd, [this] { logic_.OnRouteAdd(); }},
+      {kIdRouteRemove, [this] { logic_.OnRouteRemove(); }},
+      {kIdRouteList, [this] { logic_.OnRouteList(); }},
+      {kIdLogClear, [this] { logic_.OnLogClear(); }},
+      {kIdHandlerAdd, [this] { logic_.OnHandlerAdd(); }},
+      {kIdHandlerRemove, [this] { logic_.OnHandlerRemove(); }},
+      {kIdHandlerList, [this] { logic_.OnHandlerList(); }},
   };
   for (const auto& [id, handler] : buttons) {
-    connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this,
-            [this, handler = handler] { (logic_.*handler)(); });
+    connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this, handler);
   }
   connect(ok_, &QPushButton::clicked, this, &KorvelDialog::OnOkClicked);
   // activated comes only from the user's choice, never from a selection the program makes.
