@@ -105,6 +105,8 @@ QWidget* TemplateControls::Find(int id) const {
 
 TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& dialogTemplate,
                                    const QIcon& icon) {
+  // The dialog is drawn in the desktop's default font, which stands where the small dialog font
+  // of such templates stood; the units are measured on exactly the font the controls will use.
   const DialogUnits units = DialogUnits::ForFont(dialog.font());
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   dialog.setFixedSize(units.ToPixels(dialogTemplate.width, dialogTemplate.height));
