@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   libmnl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  iproute2 binutils
+  iproute2 binutils file dpkg-dev
 )
 
 missing=()
