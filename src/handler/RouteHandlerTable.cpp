@@ -1,6 +1,7 @@
 #include "handler/RouteHandlerTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "routing/RoutePrimitives.h"
 
@@ -10,12 +11,19 @@ namespace {
 
 constexpr size_t kGrowthStep = 10;
 
-// N.0.0.0 and 255.0.0.0 in network byte order: the first dotted number in the lowest byte.
-uint32_t ClassADestination(int32_t cai) {
-  return static_cast<uint32_t>(cai) & 0xFFu;
+// N.0.0.0 in network byte order: N in the lowest-addressed byte, whatever the host's order.
+uint32_t ClassAAddress(uint8_t firstByte) {
+  const uint8_t bytes[4] = {firstByte, 0, 0, 0};
+  uint32_t address = 0;
+  std::memcpy(&address, bytes, sizeof address);
+  return address;
 }
 
-constexpr uint32_t kClassAMask = 0xFFu;
+uint32_t ClassADestination(int32_t cai) {
+  return ClassAAddress(static_cast<uint8_t>(cai));
+}
+
+const uint32_t kClassAMask = ClassAAddress(255);
 
 }  // namespace
 
