@@ -13,8 +13,7 @@ set -uo pipefail
 
 build=${1:?usage: deb-install-test.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
-passed=0
-failed=0
+. "$(dirname "$0")/report.sh"
 work=$(mktemp -d)
 korvel_pid=""
 # shellcheck disable=SC2317  # run by the trap below
@@ -28,25 +27,6 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb-install-test.sh installs into a throwaway root as root: run it as root." >&2
   exit 1
 fi
-
-pass() {
-  echo "ok - $1"
-  passed=$((passed + 1))
-}
-fail() {
-  echo "not ok - $1"
-  shift
-  for line in "$@"; do echo "    $line"; done
-  failed=$((failed + 1))
-}
-skip() {
-  echo "ok - $1 # SKIP $2"
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
 
 host_status_before=$(md5sum /var/lib/dpkg/status)
 

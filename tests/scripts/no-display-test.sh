@@ -7,21 +7,9 @@
 set -uo pipefail
 
 korvel=${1:?usage: no-display-test.sh KORVEL}
-passed=0
-failed=0
+. "$(dirname "$0")/report.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-pass() {
-  echo "ok - $1"
-  passed=$((passed + 1))
-}
-fail() {
-  echo "not ok - $1"
-  shift
-  for line in "$@"; do echo "    $line"; done
-  failed=$((failed + 1))
-}
 
 without_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
                  "XDG_RUNTIME_DIR=$work")
@@ -78,5 +66,4 @@ else
     "status $status" "$(cat "$work/out")"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -13,8 +13,7 @@ set -m
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 sandbox=$repo/scripts/sandbox.sh
 korvel=${1:-}
-passed=0
-failed=0
+. "$(dirname "$0")/report.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,17 +21,6 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "sandbox-test.sh makes network namespaces: run it as root." >&2
   exit 1
 fi
-
-pass() {
-  echo "ok - $1"
-  passed=$((passed + 1))
-}
-fail() {
-  echo "not ok - $1"
-  shift
-  for line in "$@"; do echo "    $line"; done
-  failed=$((failed + 1))
-}
 
 host_state() {
   ip -o link show | awk -F': ' '{print $2}'
@@ -227,5 +215,4 @@ else
     "$(diff <(echo "$host_before") <(host_state))"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
