@@ -68,20 +68,6 @@ class DialogRoutesKernel : public NetnsTest {
         "route add default via 172.16.0.1 metric 600\n");
   }
 
-  WitnessRow ClassARow(const std::string& network, const std::string& gateway,
-                       const std::string& link, uint32_t metric) {
-    WitnessRow row;
-    row.destination = AddressOf(network);
-    row.mask = AddressOf("255.0.0.0");
-    row.gateway = AddressOf(gateway);
-    row.ifIndex = IfIndex(link);
-    row.metric = metric;
-    row.type = 4;
-    row.protocol = 3;
-    row.table = 254;
-    return row;
-  }
-
   // Presses "Remove" of "Route Manipulation" and checks that the first route to destination in
   // ip's order, and only it, went.
   void RemoveAndExpectFirstGone(KernelDialog& window, const std::string& destination) {
@@ -96,11 +82,6 @@ class DialogRoutesKernel : public NetnsTest {
     EXPECT_EQ(IpRouteRows(), Without(before, *first));
   }
 };
-
-std::vector<WitnessRow> With(std::vector<WitnessRow> rows, const WitnessRow& added) {
-  rows.push_back(added);
-  return rows;
-}
 
 TEST_F(DialogRoutesKernel, AddRouteTakesTheSelectedGatewayAndItsInterfaceMetric) {
   KernelDialog window;

@@ -56,6 +56,12 @@ inline std::vector<WitnessRow> Sorted(std::vector<WitnessRow> rows) {
   return rows;
 }
 
+// rows and one more.
+inline std::vector<WitnessRow> With(std::vector<WitnessRow> rows, const WitnessRow& added) {
+  rows.push_back(added);
+  return rows;
+}
+
 // rows less one occurrence of gone.
 inline std::vector<WitnessRow> Without(std::vector<WitnessRow> rows, const WitnessRow& gone) {
   auto found = std::find(rows.begin(), rows.end(), gone);

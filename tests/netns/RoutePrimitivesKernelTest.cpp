@@ -15,8 +15,6 @@
 namespace korvel::test {
 namespace {
 
-const uint32_t kClassAMask = AddressOf("255.0.0.0");
-
 class RoutePrimitivesKernel : public NetnsTest {
  protected:
   void SetUp() override {
@@ -31,30 +29,10 @@ class RoutePrimitivesKernel : public NetnsTest {
         "route add default via 10.2.0.1 metric 50\n");
   }
 
-  // The row AddRoute is asked for, as ip should then list it: main table, protocol static.
-  WitnessRow ClassARow(const std::string& destination, const std::string& gateway,
-                       const std::string& link, uint32_t metric) {
-    WitnessRow row;
-    row.destination = AddressOf(destination);
-    row.mask = kClassAMask;
-    row.gateway = AddressOf(gateway);
-    row.ifIndex = IfIndex(link);
-    row.metric = metric;
-    row.type = 4;
-    row.protocol = 3;
-    row.table = 254;
-    return row;
-  }
-
   bool Add(LinuxIpHelper& platform, const WitnessRow& row) {
     return AddRoute(platform, row.destination, row.mask, row.gateway, row.ifIndex, row.metric);
   }
 };
-
-std::vector<WitnessRow> With(std::vector<WitnessRow> rows, const WitnessRow& added) {
-  rows.push_back(added);
-  return rows;
-}
 
 TEST_F(RoutePrimitivesKernel, AddRouteMakesExactlyOneStaticRouteViaTheGateway) {
   LinuxIpHelper platform;

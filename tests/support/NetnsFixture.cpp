@@ -119,4 +119,18 @@ std::string NetnsTest::SetLinkSpeed(const std::string& link, uint32_t megabits) 
   return error;
 }
 
+WitnessRow NetnsTest::ClassARow(const std::string& destination, const std::string& gateway,
+                                const std::string& link, uint32_t metric) {
+  WitnessRow row;
+  row.destination = AddressOf(destination);
+  row.mask = AddressOf("255.0.0.0");
+  row.gateway = AddressOf(gateway);
+  row.ifIndex = IfIndex(link);
+  row.metric = metric;
+  row.type = 4;
+  row.protocol = 3;
+  row.table = 254;
+  return row;
+}
+
 }  // namespace korvel::test

@@ -41,6 +41,11 @@ class NetnsTest : public ::testing::Test {
 
   uint32_t IfIndex(const std::string& link);
 
+  // A class-A route (mask 255.0.0.0) through gateway on link as ip lists the routes Korvel makes:
+  // unicast through a gateway (type 4), protocol static (3), main table.
+  WitnessRow ClassARow(const std::string& destination, const std::string& gateway,
+                       const std::string& link, uint32_t metric);
+
   // Every IPv4 route of every table as ip reports it (`ip -4 -d -j route show table all`), one
   // row per next hop, in ip's order.
   std::vector<WitnessRow> IpRouteRows();
