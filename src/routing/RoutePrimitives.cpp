@@ -40,6 +40,19 @@ bool IsSameAddedRoute(const ForwardRow& existing, const ForwardRow& wanted) {
          existing.dwForwardProto == kForwardProtoNetMgmt;
 }
 
+// The first row of a table read, in table order, that matches; nullptr when none does.
+template <class Matches>
+const ForwardRow* FirstRow(const PlatformBuffer& buffer, Matches matches) {
+  const ForwardTable* table = buffer.As<ForwardTable>();
+  const ForwardRow* rows = table->Rows();
+  for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
+    if (matches(rows[i])) {
+      return &rows[i];
+    }
+  }
+  return nullptr;
+}
+
 // Deletes the first row of a fresh read of the table that matches, exactly as it was read.
 template <class Matches>
 bool DeleteFirstRow(IpHelper& platform, Matches matches) {
@@ -47,14 +60,8 @@ bool DeleteFirstRow(IpHelper& platform, Matches matches) {
   if (!buffer) {
     return false;
   }
-  const ForwardTable* table = buffer.As<ForwardTable>();
-  const ForwardRow* rows = table->Rows();
-  for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
-    if (matches(rows[i])) {
-      return platform.DeleteIpForwardEntry(rows[i]) == kStatusOk;
-    }
-  }
-  return false;
+  const ForwardRow* row = FirstRow(buffer, matches);
+  return row != nullptr && platform.DeleteIpForwardEntry(*row) == kStatusOk;
 }
 
 }  // namespace
@@ -72,12 +79,9 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   if (!buffer) {
     return false;
   }
-  const ForwardTable* table = buffer.As<ForwardTable>();
-  const ForwardRow* rows = table->Rows();
-  for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
-    if (IsSameAddedRoute(rows[i], row)) {
-      return false;
-    }
+  auto duplicate = [&](const ForwardRow& existing) { return IsSameAddedRoute(existing, row); };
+  if (FirstRow(buffer, duplicate) != nullptr) {
+    return false;
   }
   return platform.CreateIpForwardEntry(row) == kStatusOk;
 }
