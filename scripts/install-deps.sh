@@ -11,6 +11,12 @@ packages=(
   iproute2 binutils file dpkg-dev
 )
 
+# --- Fuzzing (scripts/fuzz.sh) ---------------------------------------------------------------
+# clang and its runtime libraries, libFuzzer among them (libclang_rt.fuzzer), which clang itself
+# does not pull in.
+packages+=(clang libclang-rt-dev)
+# --- end of fuzzing ---------------------------------------------------------------------------
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then

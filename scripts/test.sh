@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvel twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite in both. Exits non-zero on any
-# failure. The kernel tests make their own network namespaces, so this runs as root.
+# UndefinedBehaviorSanitizer) and runs the whole test suite in both, then runs the fuzz targets
+# briefly (scripts/fuzz.sh). Exits non-zero on any failure. The kernel tests make their own
+# network namespaces, so this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +30,10 @@ echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
+
+# --- Fuzzing (scripts/fuzz.sh) ---------------------------------------------------------------
+# Every seed in fuzz/corpus/, then each target for a fixed 40 s (about 4 minutes in all); a crash
+# or a broken check fails the suite. `scripts/fuzz.sh --seconds 1800` runs longer.
+echo "== Fuzz targets"
+scripts/fuzz.sh --seconds 40
+# --- end of fuzzing ---------------------------------------------------------------------------

@@ -1,0 +1,48 @@
+// The forward-row mapping: each route message of one datagram read as the table dump reads it,
+// and its rows held against the route they came from, as deleting one of them relies on.
+#include <linux/rtnetlink.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "FuzzDatagram.h"
+#include "platform/linux/RouteMessage.h"
+#include "platform/linux/RouteRebuild.h"
+#include "platform/linux/RouteRowMapping.h"
+
+using namespace korvel;
+
+namespace {
+
+void CheckRows(const RouteFacts& facts, const std::vector<ForwardRow>& rows) {
+  KORVEL_FUZZ_CHECK(!rows.empty() && rows.size() == facts.hops.size());
+  for (const ForwardRow& row : rows) {
+    KORVEL_FUZZ_CHECK(PrefixLengthFromMask(row.dwForwardMask) == facts.prefixLength);
+    KORVEL_FUZZ_CHECK(row.dwForwardType >= kForwardTypeOther &&
+                      row.dwForwardType <= kForwardTypeIndirect);
+    // Deleting the row finds its route again by these two.
+    KORVEL_FUZZ_CHECK(RowHopIndex(facts, row).has_value());
+    KORVEL_FUZZ_CHECK(!facts.multipath || RouteHoldsRowHop(facts, row));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<RouteHop> hopScratch;
+  std::vector<ForwardRow> rows;
+  fuzz::WalkDatagram(data, size, [&](const nlmsghdr& message) {
+    RouteFacts facts;
+    if (message.nlmsg_type != RTM_NEWROUTE ||
+        ParseRouteMessage(message, hopScratch, &facts) != kStatusOk || !IsListedIpv4Route(facts)) {
+      return kStatusOk;
+    }
+    rows.clear();
+    AppendForwardRows(facts, rows);
+    CheckRows(facts, rows);
+    return kStatusOk;
+  });
+  return 0;
+}
