@@ -78,9 +78,9 @@ capture_replies() {
 
 # Little-endian 32- and 16-bit values as raw bytes.
 u32() {
-  printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+  printf '%b' "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
 }
-u16() { printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+u16() { printf '%b' "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
 # A netlink header: length, type, flags, sequence 1, port 0.
 header() { u32 "$1"; u16 "$2"; u16 "$3"; u32 1; u32 0; }
 
@@ -120,6 +120,7 @@ elf_seeds() {
   rm -f "$dir"/*
   sed 's/@KORVEL_FILE_VERSION_PARTS@/1, 0, 0, 2/; s/@KORVEL_PRODUCT_VERSION_PARTS@/1, 0, 0, 2/' \
     "$repo/cmake/VersionNote.cpp.in" >"$work/VersionNote.cpp"
+  # shellcheck disable=SC2054  # the commas belong to the linker options
   local link=(c++ -std=c++20 -Os -static -nostdlib -s -Wl,-z,noseparate-code -I"$repo/src"
               "$repo/fuzz/tools/tiny_program.cpp")
   "${link[@]}" -Wl,--build-id=none "$work/VersionNote.cpp" -o "$dir/with-record"

@@ -17,7 +17,10 @@ targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds)
-      [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || { echo "$0: --seconds needs a number" >&2; exit 2; }
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then
+        echo "$0: --seconds needs a number" >&2
+        exit 2
+      fi
       seconds=$2
       shift 2
       ;;
