@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-namespace korvel::fuzz {
+namespace korvel::linux_platform::fuzz {
 
 ReplyStep WalkDatagram(const uint8_t* data, size_t size, const MessageVisitor& visit) {
   // Exactly size bytes from the heap (aligned for any scalar), so that AddressSanitizer sees a
@@ -18,4 +18,4 @@ ReplyStep WalkDatagram(const uint8_t* data, size_t size, const MessageVisitor& v
   return WalkReplyDatagram(bytes.get(), size, first.nlmsg_seq, first.nlmsg_pid, visit);
 }
 
-}  // namespace korvel::fuzz
+}  // namespace korvel::linux_platform::fuzz

@@ -12,6 +12,7 @@
 #include "platform/linux/VersionNoteLayout.h"
 
 using namespace korvel;
+using namespace korvel::linux_platform;
 
 namespace {
 

@@ -8,11 +8,13 @@
 
 #include "FuzzCheck.h"
 #include "FuzzDatagram.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/RouteMessage.h"
 #include "platform/linux/RouteRebuild.h"
 #include "platform/linux/RouteRowMapping.h"
 
 using namespace korvel;
+using namespace korvel::linux_platform;
 
 namespace {
 
@@ -22,6 +24,8 @@ void CheckRows(const RouteFacts& facts, const std::vector<ForwardRow>& rows) {
     KORVEL_FUZZ_CHECK(PrefixLengthFromMask(row.dwForwardMask) == facts.prefixLength);
     KORVEL_FUZZ_CHECK(row.dwForwardType >= kForwardTypeOther &&
                       row.dwForwardType <= kForwardTypeIndirect);
+    // Equal keys must mean equal routes, so a key has one byte form only.
+    KORVEL_FUZZ_CHECK(EncodeRouteKey(DecodeRouteKey(row.key)) == row.key);
     // Deleting the row finds its route again by these two.
     KORVEL_FUZZ_CHECK(RowHopIndex(facts, row).has_value());
     KORVEL_FUZZ_CHECK(!facts.multipath || RouteHoldsRowHop(facts, row));
@@ -36,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WalkDatagram(data, size, [&](const nlmsghdr& message) {
     RouteFacts facts;
     if (message.nlmsg_type != RTM_NEWROUTE ||
-        ParseRouteMessage(message, hopScratch, &facts) != kStatusOk || !IsListedIpv4Route(facts)) {
-      return kStatusOk;
+        ParseRouteMessage(message, hopScratch, &facts) != kOk || !IsListedIpv4Route(facts)) {
+      return kOk;
     }
     rows.clear();
     AppendForwardRows(facts, rows);
     CheckRows(facts, rows);
-    return kStatusOk;
+    return kOk;
   });
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/linux/RouteRebuild.h"
 
 using namespace korvel;
+using namespace korvel::linux_platform;
 
 namespace {
 
@@ -37,18 +38,18 @@ bool SameRoute(const RouteFacts& a, const RouteFacts& b) {
 void CheckRebuild(const nlmsghdr& route, const RouteFacts& original,
                   std::optional<size_t> skipHop) {
   std::optional<NetlinkRequest> request;
-  Status status = RebuildMultipathRoute(route, RTM_NEWROUTE, NLM_F_REQUEST, skipHop, request);
+  Error error = RebuildMultipathRoute(route, RTM_NEWROUTE, NLM_F_REQUEST, skipHop, request);
   const size_t kept = original.hops.size() - (skipHop ? 1 : 0);
   if (kept == 0) {
-    KORVEL_FUZZ_CHECK(status != kStatusOk);
+    KORVEL_FUZZ_CHECK(error != kOk);
     return;
   }
-  KORVEL_FUZZ_CHECK(status == kStatusOk);
+  KORVEL_FUZZ_CHECK(error == kOk);
   const nlmsghdr* rebuilt = request->Complete();
   KORVEL_FUZZ_CHECK(rebuilt != nullptr);
   std::vector<RouteHop> hopScratch;
   RouteFacts facts;
-  KORVEL_FUZZ_CHECK(ParseRouteMessage(*rebuilt, hopScratch, &facts) == kStatusOk);
+  KORVEL_FUZZ_CHECK(ParseRouteMessage(*rebuilt, hopScratch, &facts) == kOk);
   KORVEL_FUZZ_CHECK(SameRoute(facts, original) && facts.hops.size() == kept);
   for (size_t from = 0, to = 0; from < original.hops.size(); ++from) {
     if (from != skipHop) {
@@ -64,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WalkDatagram(data, size, [&](const nlmsghdr& message) {
     RouteFacts facts;
     if (message.nlmsg_type != RTM_NEWROUTE ||
-        ParseRouteMessage(message, hopScratch, &facts) != kStatusOk || !facts.multipath) {
-      return kStatusOk;
+        ParseRouteMessage(message, hopScratch, &facts) != kOk || !facts.multipath) {
+      return kOk;
     }
     CheckRebuild(message, facts, std::nullopt);
     for (size_t skip = 0; skip < std::min(facts.hops.size(), kMostSkippedHops); ++skip) {
       CheckRebuild(message, facts, skip);
     }
-    return kStatusOk;
+    return kOk;
   });
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/linux/RouteMessage.h"
 
 using namespace korvel;
+using namespace korvel::linux_platform;
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Parsed {
 
   void Route(const nlmsghdr& message) {
     RouteFacts facts;
-    if (ParseRouteMessage(message, hopScratch, &facts) == kStatusOk && IsListedIpv4Route(facts) &&
+    if (ParseRouteMessage(message, hopScratch, &facts) == kOk && IsListedIpv4Route(facts) &&
         facts.prefixLength == 0) {
       for (const RouteHop& hop : facts.hops) {
         gateways.emplace(hop.ifIndex, hop.gateway);
@@ -34,14 +35,14 @@ struct Parsed {
 
   void Link(const nlmsghdr& message) {
     LinkFacts link;
-    if (ParseLinkMessage(message, &link) == kStatusOk) {
+    if (ParseLinkMessage(message, &link) == kOk) {
       links.push_back(std::move(link));
     }
   }
 
   void Address(const nlmsghdr& message) {
     AddressFacts address;
-    if (ParseAddressMessage(message, &address) == kStatusOk) {
+    if (ParseAddressMessage(message, &address) == kOk) {
       addresses.push_back(address);
     }
   }
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default:
         break;
     }
-    return kStatusOk;
+    return kOk;
   });
   AssembleAdapters(parsed.links, parsed.addresses, parsed.gateways, [](const LinkFacts& link) {
     return link.index % 2 == 0;  // both kinds of Ethernet link, without asking sysfs
