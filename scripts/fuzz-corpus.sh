@@ -20,6 +20,7 @@ fi
 [ -x "$capture" ] || { echo "$0: no $capture: build the fuzz targets first" >&2; exit 1; }
 
 namespace=korvel-fuzz-corpus-$$
+twin_table=77
 work=$(mktemp -d)
 cleanup() {
   ip netns del "$namespace" 2>/dev/null || true
@@ -66,14 +67,20 @@ build_network() {
   in_ns route add 10.11.0.0/16 nhid 1 metric 50
   in_ns route add 10.12.0.0/16 nhid 4
   in_ns route add 10.13.0.0/24 dev radio scope link src 10.20.0.2
+  # The same gateway on the same link twice, once on-link: each row must find its own hop.
+  in_ns route add 10.14.0.0/16 table "$twin_table" \
+    nexthop via 192.168.10.1 dev wired nexthop via 192.168.10.1 dev wired onlink
 }
 
 capture_replies() {
   local raw=$work/netlink
   mkdir -p "$raw"
-  ip netns exec "$namespace" "$capture" "$raw"
+  ip netns exec "$namespace" "$capture" "$raw" "$twin_table"
   rm -f "$corpus"/netlink/*.bin
   cp "$raw"/*.bin "$corpus/netlink/"
+  mv "$corpus/netlink/route-table-$twin_table-1.bin" \
+    "$corpus/netlink/regression-multipath-onlink-twin.bin"
+  rm -f "$corpus/netlink/route-table-$twin_table"-*.bin  # the reply's end alone
 }
 
 # Little-endian 32- and 16-bit values as raw bytes.
@@ -85,7 +92,8 @@ u16() { printf '%b' "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
 header() { u32 "$1"; u16 "$2"; u16 "$3"; u32 1; u32 0; }
 
 # Inputs that once crashed or misbehaved: lengths of 2^31 and more, which a signed comparison
-# takes as fitting, and INT_MIN as the error code, whose negation overflows an int.
+# takes as fitting, and INT_MIN as the error code, whose negation overflows an int. (The twin
+# next hops above are one too: a row of the on-link one did not find its own hop.)
 regression_seeds() {
   local dir=$corpus/netlink
   header 0xF0000000 1 0 >"$dir/regression-noop-length-f0000000.bin"              # NLMSG_NOOP

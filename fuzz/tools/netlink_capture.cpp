@@ -1,7 +1,8 @@
 // Writes the kernel's raw replies to the dump requests that Korvel makes (routes, links,
 // addresses) and to a nexthop-object dump, one file per received datagram, plus two error replies
 // with extended acknowledgements: a route the kernel refuses and a dump request that strict
-// checking refuses. scripts/fuzz-corpus.sh runs it inside a namespace it has filled; the files are
+// checking refuses. With a table number, it also dumps the IPv4 routes of that table alone (as
+// route-table-N). scripts/fuzz-corpus.sh runs it inside a namespace it has filled; the files are
 // seeds for the fuzz targets, which take one datagram each.
 #include <arpa/inet.h>
 #include <linux/netlink.h>
@@ -136,6 +137,14 @@ Request RefusedRoute() {
   return request;
 }
 
+// The IPv4 routes of one table: strict checking makes the kernel filter by it.
+Request TableDump(uint32_t table) {
+  rtmsg header = RouteHeader(AF_INET);
+  Request request = Make(RTM_GETROUTE, NLM_F_DUMP, header);
+  PutU32(request, RTA_TABLE, table);
+  return request;
+}
+
 // Strict checking refuses a route dump that filters on a destination length.
 Request RefusedDump() {
   rtmsg header = RouteHeader(AF_INET);
@@ -146,8 +155,8 @@ Request RefusedDump() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY [TABLE]\n", argv[0]);
     return 2;
   }
   Capture capture(argv[1]);
@@ -169,5 +178,10 @@ int main(int argc, char** argv) {
             capture.Run("link", links) && capture.Run("address", addresses) &&
             capture.Run("nexthop", nexthops) && capture.Run("error-extack", refusedRoute) &&
             capture.Run("error-strict-dump", refusedDump);
+  if (ok && argc == 3) {
+    const unsigned long table = std::stoul(argv[2]);
+    Request tableRoutes = TableDump(static_cast<uint32_t>(table));
+    ok = capture.Run("route-table-" + std::to_string(table), tableRoutes);
+  }
   return ok ? 0 : 1;
 }

@@ -211,6 +211,35 @@ TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
   }
 }
 
+// The kernel keeps the same gateway on the same link twice when one of them is on-link.
+TEST(MultipathRebuild, TellsTwinHopsApartByTheirOnLinkFlag) {
+  DatagramBuilder dumped;
+  rtmsg* header = dumped.Begin<rtmsg>(RTM_NEWROUTE);
+  header->rtm_family = AF_INET;
+  header->rtm_dst_len = 16;
+  header->rtm_table = RT_TABLE_MAIN;
+  header->rtm_protocol = RTPROT_BOOT;
+  header->rtm_type = RTN_UNICAST;
+  dumped.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}, {Ip4(10, 1, 0, 1), 3, 0}});
+  auto* multipath = reinterpret_cast<nlattr*>(reinterpret_cast<char*>(dumped.Current()) +
+                                              dumped.Current()->nlmsg_len - 36);
+  auto* second =
+      reinterpret_cast<rtnexthop*>(static_cast<char*>(mnl_attr_get_payload(multipath)) + 16);
+  second->rtnh_flags = RTNH_F_ONLINK;
+  dumped.End();
+  std::vector<RouteHop> scratch;
+  RouteFacts facts;
+  ASSERT_EQ(ParseRouteMessage(dumped.First(), scratch, &facts), kOk);
+  ASSERT_EQ(facts.hops[1].flags, RTNH_F_ONLINK);
+  std::vector<ForwardRow> rows;
+  AppendForwardRows(facts, rows);
+  ASSERT_EQ(rows.size(), 2u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_TRUE(RouteHoldsRowHop(facts, rows[i])) << "row " << i;
+    EXPECT_EQ(RowHopIndex(facts, rows[i]), i);
+  }
+}
+
 TEST(MultipathRebuild, RefusesAMessageThatIsNotAMultipathRoute) {
   DatagramBuilder single;
   rtmsg* header = single.Begin<rtmsg>(RTM_NEWROUTE);

@@ -13,9 +13,11 @@ namespace korvel::linux_platform {
 
 namespace {
 
+// The configured flags count: a multipath route may hold the same gateway on the same interface
+// twice, once on-link and once not, and each row must find its own hop.
 bool SameHop(const RouteHop& hop, const ForwardRow& row, const LinuxRouteKey& key) {
   return hop.gateway == row.dwForwardNextHop && hop.ifIndex == row.dwForwardIfIndex &&
-         hop.weight == key.nextHopWeight;
+         hop.weight == key.nextHopWeight && (hop.flags & kConfiguredHopFlags) == key.nextHopFlags;
 }
 
 bool IsIdentifyingAttribute(uint16_t type) {
