@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/IpHelper.h"
-#include "routing/ForwardTableRead.h"
+#include "platform/TwoCallRead.h"
 #include "support/IpRouteRows.h"
 
 namespace korvel::test {
