@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TwoCallRead.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "routing/ForwardTableRead.h"
 #include "routing/RoutePrimitives.h"
 #include "support/NetnsFixture.h"
 #include "support/PrivateSysfs.h"
