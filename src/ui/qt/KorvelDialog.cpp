@@ -54,6 +54,10 @@ KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   ConnectHandlers();
+  // What the Menu key makes of itself for a control passes eventFilter first.
+  for (QWidget* control : findChildren<QWidget*>()) {
+    control->installEventFilter(this);
+  }
   ok_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -198,6 +202,17 @@ void KorvelDialog::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   OpenWindowMenu(event->globalPos());
+}
+
+// The platform turns the Menu key into a context-menu event for the control with the focus
+// before it delivers the key itself; an edit would open its own menu on it. The key opens the
+// window menu (keyPressEvent), so that event goes nowhere.
+bool KorvelDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void KorvelDialog::keyPressEvent(QKeyEvent* event) {

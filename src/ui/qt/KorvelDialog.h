@@ -53,6 +53,7 @@ class KorvelDialog : public QDialog, public DialogView {
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ConnectHandlers();
