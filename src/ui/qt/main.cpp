@@ -12,10 +12,16 @@
 #include "ui/qt/TerminationSignals.h"
 
 int main(int argc, char** argv) {
-  if (korvel::ReportMissingDisplay(argc, argv)) {
+  if (korvel::ReportMissingDisplay(argc > 0 && argv[0] != nullptr ? argv[0] : "")) {
     return 1;
   }
-  QApplication application(argc, argv);
+  // Korvel has no command line, and the toolkit's own options must not reach a program that runs
+  // as root (-platformpluginpath and -platform would load a plugin of the caller's choosing): the
+  // toolkit is given the program's name alone and every argument is ignored.
+  char programName[] = "korvel";
+  char* toolkitArgv[] = {programName, nullptr};
+  int toolkitArgc = 1;
+  QApplication application(toolkitArgc, toolkitArgv);
   // Message boxes are titled with the program's file name, extension dropped.
   QCoreApplication::setApplicationName(
       korvel::ApplicationNameFromProgramPath(QString::fromLocal8Bit(argv[0])));
