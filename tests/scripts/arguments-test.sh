@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the korvel binary hands the toolkit none of its arguments: Qt's own options (a
 # platform plugin from a folder of the caller's, another platform, right-to-left layout) change
-# nothing, as Korvel may run as root. A preloaded test library reports what the toolkit was given
-# once the dialog shows, and closes it. Korvel runs in a network namespace of its own (only lo).
+# nothing, as Korvel may run as root; and that the application's name (the message boxes' title)
+# is the program file's, whatever argv[0] says. A preloaded test library reports what the toolkit
+# was given once the dialog shows, and closes it. Korvel runs in a network namespace of its own
+# (only lo).
 #
 #   arguments-test.sh KORVEL REPORTER
 set -uo pipefail
@@ -42,5 +44,7 @@ check "-platformpluginpath DIR -platform NAME loads nothing" "$korvel" \
   -platformpluginpath "$work/plugins" -platform evil
 check "--platform with two dashes is ignored too" "$korvel" --platform evil
 check "-reverse leaves the layout alone" "$korvel" -reverse
+check "argv[0] does not name the application" x
+check "nor does an argv[0] with a folder and an extension" /usr/bin/other.exe
 
 finish
