@@ -63,10 +63,16 @@ class DialogRoutesKernel : public NetnsTest {
     if (HasFatalFailure()) {
       return;
     }
-    AddAdapter("kd0", "192.168.1.20/24");
-    AddAddress("kd0", "192.168.7.20/24");
-    AddAdapter("kd1", "172.16.0.2/24");
     IpBatch(
+        "link add kd0 type veth peer name kd0p\n"
+        "link set kd0 up\n"
+        "link set kd0p up\n"
+        "addr add 192.168.1.20/24 dev kd0\n"
+        "addr add 192.168.7.20/24 dev kd0\n"
+        "link add kd1 type veth peer name kd1p\n"
+        "link set kd1 up\n"
+        "link set kd1p up\n"
+        "addr add 172.16.0.2/24 dev kd1\n"
         "route add default via 192.168.1.1 metric 20\n"
         "route add default via 172.16.0.1 metric 600\n");
   }

@@ -57,22 +57,12 @@ CommandResult NetnsTest::IpBatch(const std::string& commands) {
   return result;
 }
 
-void NetnsTest::AddVethPair(const std::string& end, const std::string& peer) {
-  Ip({"link", "add", end, "type", "veth", "peer", "name", peer});
-  Ip({"link", "set", end, "up"});
-  Ip({"link", "set", peer, "up"});
-}
-
-void NetnsTest::AddAddress(const std::string& link, const std::string& cidr,
-                           const std::vector<std::string>& options) {
-  std::vector<std::string> args = {"addr", "add", cidr, "dev", link};
-  args.insert(args.end(), options.begin(), options.end());
-  Ip(args);
-}
-
 void NetnsTest::AddAdapter(const std::string& link, const std::string& cidr) {
-  AddVethPair(link, link + "p");
-  AddAddress(link, cidr);
+  const std::string peer = link + "p";
+  IpBatch("link add " + link + " type veth peer name " + peer + "\n" +  //
+          "link set " + link + " up\n" +                                //
+          "link set " + peer + " up\n" +                                //
+          "addr add " + cidr + " dev " + link + "\n");
 }
 
 uint32_t NetnsTest::IfIndex(const std::string& link) {

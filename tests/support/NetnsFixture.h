@@ -26,17 +26,11 @@ class NetnsTest : public ::testing::Test {
   // `ip -n <ns> -j args...` parsed; null (and a test failure) when ip fails or says no JSON.
   nlohmann::json IpJson(const std::vector<std::string>& args);
 
-  // `ip -n <ns> -batch -`, reported like Ip().
+  // `ip -n <ns> -batch -`, reported like Ip(). A test states its topology as one such script,
+  // so that the links, addresses and routes it starts from read at a glance.
   CommandResult IpBatch(const std::string& commands);
 
-  // A veth pair with both ends up.
-  void AddVethPair(const std::string& end, const std::string& peer);
-
-  // An address such as "10.1.0.2/24" on a link.
-  void AddAddress(const std::string& link, const std::string& cidr,
-                  const std::vector<std::string>& options = {});
-
-  // A veth pair whose first end holds the address; the usual one-adapter set-up.
+  // A veth pair (link and link + "p", both up) whose first end holds the address.
   void AddAdapter(const std::string& link, const std::string& cidr);
 
   uint32_t IfIndex(const std::string& link);
