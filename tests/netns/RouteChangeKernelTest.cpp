@@ -1,5 +1,4 @@
 // Creating and deleting routes in a real kernel, with ip as the witness of what changed.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,7 +81,7 @@ class RouteChangeKernel : public NetnsTest {
                  uint32_t table = 254) {
     WitnessRow row;
     row.destination = AddressOf(destination);
-    row.mask = prefixLength == 0 ? 0 : htonl(~0u << (32 - prefixLength));
+    row.mask = MaskOf(prefixLength);
     row.gateway = gateway.empty() ? 0 : AddressOf(gateway);
     row.ifIndex = link.empty() ? 0 : IfIndex(link);
     row.metric = metric;
