@@ -101,16 +101,16 @@ TEST(RouteMessage, UnicastRouteThroughGatewayBecomesOneFullRow) {
 TEST(RouteMessage, TheNexthopIdIsPartOfTheKey) {
   DatagramBuilder message;
   BeginRoute(message, 8);
-  PutDestination(message, Ip4(34, 0, 0, 0));
+  PutDestination(message, Ipv4(34, 0, 0, 0));
   message.PutU32(RTA_NH_ID, 5);
-  PutGateway(message, Ip4(192, 168, 1, 1));
+  PutGateway(message, Ipv4(192, 168, 1, 1));
   message.PutU32(RTA_OIF, 7);
   message.End();
 
   Parsed parsed = Parse(message.First());
   ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 1u);
-  EXPECT_EQ(parsed.rows[0].dwForwardNextHop, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(parsed.rows[0].dwForwardNextHop, Ipv4(192, 168, 1, 1));
   EXPECT_EQ(DecodeRouteKey(parsed.rows[0].key).nexthopId, 5u);
 }
 
@@ -308,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRoute{"TwoMultipaths",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 16);
-                      m.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
-                      m.PutMultipath({{Ip4(10, 2, 0, 1), 4, 0}});
+                      m.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}});
+                      m.PutMultipath({{Ipv4(10, 2, 0, 1), 4, 0}});
                       m.End();
                     }}),
     [](const ::testing::TestParamInfo<BrokenRoute>& info) { return info.param.name; });
