@@ -18,25 +18,20 @@ namespace {
 
 class RouteChangeKernel : public NetnsTest {
  protected:
-  void SetUp() override {
-    NetnsTest::SetUp();
-    if (HasFatalFailure()) {
-      return;
-    }
-    IpBatch(
-        "link add kv0 type veth peer name kv0p\n"
-        "link set kv0 up\n"
-        "link set kv0p up\n"
-        "addr add 10.1.0.2/24 dev kv0\n"
-        "link add kv1 type veth peer name kv1p\n"
-        "link set kv1 up\n"
-        "link set kv1p up\n"
-        "addr add 10.2.0.2/24 dev kv1\n"
-        "link add kv2 type veth peer name kv2p\n"
-        "link set kv2 up\n"
-        "link set kv2p up\n"
-        "addr add 10.3.0.2/24 dev kv2\n");
-  }
+  RouteChangeKernel()
+      : NetnsTest(
+            "link add kv0 type veth peer name kv0p\n"
+            "link set kv0 up\n"
+            "link set kv0p up\n"
+            "addr add 10.1.0.2/24 dev kv0\n"
+            "link add kv1 type veth peer name kv1p\n"
+            "link set kv1 up\n"
+            "link set kv1p up\n"
+            "addr add 10.2.0.2/24 dev kv1\n"
+            "link add kv2 type veth peer name kv2p\n"
+            "link set kv2 up\n"
+            "link set kv2p up\n"
+            "addr add 10.3.0.2/24 dev kv2\n") {}
 
   ForwardRow ClassARoute(const std::string& gateway, const std::string& link, uint32_t metric) {
     ForwardRow row;

@@ -18,6 +18,13 @@ void NetnsTest::SetUp() {
     ns_.Destroy();
     GTEST_FAIL() << "no private network namespace for this kernel test: " << error;
   }
+  if (!topology_.empty()) {
+    CommandResult made = ns_.IpBatch(topology_);
+    if (!made.Ok()) {
+      GTEST_FAIL() << "the test's topology: "
+                   << made.Describe({"ip", "-n", ns_.Name(), "-batch", "-"});
+    }
+  }
 }
 
 void NetnsTest::TearDown() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/IpRouteRows.h"
@@ -17,6 +18,12 @@ namespace korvel::test {
 // made there. A test that cannot get a namespace fails, saying why.
 class NetnsTest : public ::testing::Test {
  protected:
+  NetnsTest() = default;
+  // A fixture whose tests start from the same links, addresses and routes states them as one
+  // `ip -batch` script, so that the topology reads at a glance; SetUp runs it in the new
+  // namespace, and a script ip refuses fails the test before it starts.
+  explicit NetnsTest(std::string topology) : topology_(std::move(topology)) {}
+
   void SetUp() override;
   void TearDown() override;
 
@@ -26,8 +33,7 @@ class NetnsTest : public ::testing::Test {
   // `ip -n <ns> -j args...` parsed; null (and a test failure) when ip fails or says no JSON.
   nlohmann::json IpJson(const std::vector<std::string>& args);
 
-  // `ip -n <ns> -batch -`, reported like Ip(). A test states its topology as one such script,
-  // so that the links, addresses and routes it starts from read at a glance.
+  // `ip -n <ns> -batch -`, reported like Ip().
   CommandResult IpBatch(const std::string& commands);
 
   // A veth pair (link and link + "p", both up) whose first end holds the address.
@@ -49,6 +55,9 @@ class NetnsTest : public ::testing::Test {
   std::string SetLinkSpeed(const std::string& link, uint32_t megabits);
 
   NetworkNamespace ns_;
+
+ private:
+  std::string topology_;
 };
 
 }  // namespace korvel::test
