@@ -13,6 +13,7 @@
 #include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
 #include "platform/memory/InMemoryIpHelper.h"
+#include "support/Ipv4.h"
 #include "ui/qt/KorvelDialog.h"
 #include "ui/qt/LogListView.h"
 
@@ -26,6 +27,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace korvel {
+
+using test::Ipv4;
 
 // Drops every look for a window still pending, so that one a failed test left behind cannot act
 // on the next test's windows. Called after each test.

@@ -43,29 +43,28 @@ std::vector<uint8_t> HardwareOf(const std::string& text) {
 
 class AdapterKernel : public NetnsTest {
  protected:
-  void SetUp() override {
-    NetnsTest::SetUp();
-    if (HasFatalFailure()) {
-      return;
-    }
-    AddVethPair("kv0", "kv0p");
-    AddVethPair("kv1", "kv1p");
-    AddAddress("kv0", "10.1.0.2/24");
-    AddAddress("kv0", "10.1.5.2/16");
-    Ip({"link", "set", "dev", "kv0", "alias", "Left side (uplink)"});
-    AddAddress("kv1", "10.2.0.2/24", {"valid_lft", "3600", "preferred_lft", "3600"});
-    AddAddress("kv1p", "10.4.0.2/24");
-    Ip({"tuntap", "add", "mode", "tun", "name", "kt0"});
-    Ip({"link", "set", "kt0", "up"});
-    IpBatch(
-        "route add default via 10.1.0.1 metric 100\n"
-        "route add default via 10.2.0.1 metric 50\n"
-        "route add default via 10.1.0.9 metric 300\n"
-        "route add default dev kt0 metric 400\n"
-        "route add default metric 500 nexthop via 10.4.0.1 dev kv1p nexthop via 10.2.0.1 dev "
-        "kv1\n"
-        "route add default via 10.1.0.77 dev kv0 metric 1 table 100\n");
-  }
+  AdapterKernel()
+      : NetnsTest(
+            "link add kv0 type veth peer name kv0p\n"
+            "link set kv0 up\n"
+            "link set kv0p up\n"
+            "link add kv1 type veth peer name kv1p\n"
+            "link set kv1 up\n"
+            "link set kv1p up\n"
+            "addr add 10.1.0.2/24 dev kv0\n"
+            "addr add 10.1.5.2/16 dev kv0\n"
+            "link set dev kv0 alias \"Left side (uplink)\"\n"
+            "addr add 10.2.0.2/24 dev kv1 valid_lft 3600 preferred_lft 3600\n"
+            "addr add 10.4.0.2/24 dev kv1p\n"
+            "tuntap add mode tun name kt0\n"
+            "link set kt0 up\n"
+            "route add default via 10.1.0.1 metric 100\n"
+            "route add default via 10.2.0.1 metric 50\n"
+            "route add default via 10.1.0.9 metric 300\n"
+            "route add default dev kt0 metric 400\n"
+            "route add default metric 500 nexthop via 10.4.0.1 dev kv1p nexthop via 10.2.0.1 dev "
+            "kv1\n"
+            "route add default via 10.1.0.77 dev kv0 metric 1 table 100\n") {}
 
   // Links in index order with their addresses and first gateway, from ip.
   std::vector<ExpectedAdapter> FromIp() {
@@ -220,8 +219,9 @@ std::string SpeedLines() {
 
 TEST_F(AdapterKernel, LinkSpeedsFollowTheNamespacesSysfs) {
   ASSERT_EQ(SetLinkSpeed("kt0", 1000), "");
-  AddVethPair("kv2", "kv2p");
-  Ip({"link", "set", "kv2", "down"});
+  IpBatch(
+      "link add kv2 type veth peer name kv2p\n"
+      "link set kv2p up\n");
 
   std::string error;
   std::optional<std::string> lines = RunWithNamespaceSysfs(SpeedLines, &error);

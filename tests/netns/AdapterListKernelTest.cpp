@@ -46,21 +46,22 @@ class AdapterListKernel : public NetnsTest {
   // Two adapters, the first with two addresses and an alias, each with its own default route;
   // a second default route through the first and one in another table. The veth peers are links
   // without an IPv4 address.
-  void SetUp() override {
-    NetnsTest::SetUp();
-    if (HasFatalFailure()) {
-      return;
-    }
-    AddAdapter("ka0", "10.1.0.2/24");
-    AddAddress("ka0", "10.1.5.2/16");
-    Ip({"link", "set", "dev", "ka0", "alias", "Uplink (left)"});
-    AddAdapter("ka1", "10.2.0.2/24");
-    IpBatch(
-        "route add default via 10.1.0.1 metric 100\n"
-        "route add default via 10.2.0.1 metric 50\n"
-        "route add default via 10.1.0.9 metric 300\n"
-        "route add default via 10.2.0.77 dev ka1 metric 1 table 100\n");
-  }
+  AdapterListKernel()
+      : NetnsTest(
+            "link add ka0 type veth peer name ka0p\n"
+            "link set ka0 up\n"
+            "link set ka0p up\n"
+            "addr add 10.1.0.2/24 dev ka0\n"
+            "addr add 10.1.5.2/16 dev ka0\n"
+            "link set dev ka0 alias \"Uplink (left)\"\n"
+            "link add ka1 type veth peer name ka1p\n"
+            "link set ka1 up\n"
+            "link set ka1p up\n"
+            "addr add 10.2.0.2/24 dev ka1\n"
+            "route add default via 10.1.0.1 metric 100\n"
+            "route add default via 10.2.0.1 metric 50\n"
+            "route add default via 10.1.0.9 metric 300\n"
+            "route add default via 10.2.0.77 dev ka1 metric 1 table 100\n") {}
 
   // The records ip's view of the namespace calls for: one per IPv4 address of every link but
   // lo, links in index order, each with its link's first gateway in the main table.
@@ -172,8 +173,12 @@ TEST_F(AdapterListKernel, LookupSeesTheAdaptersOfTheLastBuild) {
   LinuxIpHelper platform(kNoSysfs);
   AdapterList list(platform);
   ASSERT_EQ(list.BuildAdapterList(), 1);
-  AddAdapter("ka2", "10.3.0.2/24");
-  Ip({"route", "add", "default", "via", "10.3.0.1", "metric", "70"});
+  IpBatch(
+      "link add ka2 type veth peer name ka2p\n"
+      "link set ka2 up\n"
+      "link set ka2p up\n"
+      "addr add 10.3.0.2/24 dev ka2\n"
+      "route add default via 10.3.0.1 metric 70\n");
 
   uint32_t index = 0;
   EXPECT_FALSE(list.FindAdapterIndexByGateway("10.3.0.1", index))

@@ -1,5 +1,4 @@
 // Creating and deleting routes in a real kernel, with ip as the witness of what changed.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,15 +18,20 @@ namespace {
 
 class RouteChangeKernel : public NetnsTest {
  protected:
-  void SetUp() override {
-    NetnsTest::SetUp();
-    if (HasFatalFailure()) {
-      return;
-    }
-    AddAdapter("kv0", "10.1.0.2/24");
-    AddAdapter("kv1", "10.2.0.2/24");
-    AddAdapter("kv2", "10.3.0.2/24");
-  }
+  RouteChangeKernel()
+      : NetnsTest(
+            "link add kv0 type veth peer name kv0p\n"
+            "link set kv0 up\n"
+            "link set kv0p up\n"
+            "addr add 10.1.0.2/24 dev kv0\n"
+            "link add kv1 type veth peer name kv1p\n"
+            "link set kv1 up\n"
+            "link set kv1p up\n"
+            "addr add 10.2.0.2/24 dev kv1\n"
+            "link add kv2 type veth peer name kv2p\n"
+            "link set kv2 up\n"
+            "link set kv2p up\n"
+            "addr add 10.3.0.2/24 dev kv2\n") {}
 
   ForwardRow ClassARoute(const std::string& gateway, const std::string& link, uint32_t metric) {
     ForwardRow row;
@@ -72,7 +76,7 @@ class RouteChangeKernel : public NetnsTest {
                  uint32_t table = 254) {
     WitnessRow row;
     row.destination = AddressOf(destination);
-    row.mask = prefixLength == 0 ? 0 : htonl(~0u << (32 - prefixLength));
+    row.mask = MaskOf(prefixLength);
     row.gateway = gateway.empty() ? 0 : AddressOf(gateway);
     row.ifIndex = link.empty() ? 0 : IfIndex(link);
     row.metric = metric;

@@ -82,8 +82,8 @@ TEST(AddressMessage, LocalAddressWinsOverPeerAddressInEitherOrder) {
   for (bool localFirst : {true, false}) {
     DatagramBuilder message;
     BeginAddress(message, 4, 32);
-    uint32_t local = Ip4(10, 0, 0, 1);
-    uint32_t peer = Ip4(10, 0, 0, 2);
+    uint32_t local = Ipv4(10, 0, 0, 1);
+    uint32_t peer = Ipv4(10, 0, 0, 2);
     if (localFirst) {
       message.PutBytes(IFA_LOCAL, &local, 4);
     }
@@ -104,7 +104,7 @@ TEST(AddressMessage, LifetimeTellsLeasedFromPermanent) {
   for (auto [valid, finite] : {std::pair{3600u, true}, std::pair{0xFFFFFFFFu, false}}) {
     DatagramBuilder message;
     BeginAddress(message, 4, 24);
-    uint32_t local = Ip4(10, 0, 0, 1);
+    uint32_t local = Ipv4(10, 0, 0, 1);
     message.PutBytes(IFA_LOCAL, &local, 4);
     PutCacheInfo(message, valid);
     message.End();
@@ -165,9 +165,9 @@ TEST(AssembleAdapters, ListsLinksInIndexOrderWithTheirAddressesAndFirstGateway) 
                                   Link(3, "eth0"), Link(9, "tun0", ARPHRD_NONE),
                                   Link(5, "ppp0", ARPHRD_PPP)};
   std::vector<AddressFacts> addresses = {
-      Address(1, Ip4(127, 0, 0, 1), 8), Address(3, Ip4(10, 0, 0, 5), 24),
-      Address(7, Ip4(192, 168, 1, 20), 24, true), Address(3, Ip4(10, 0, 0, 6), 16)};
-  FirstGateways gateways = {{3, Ip4(10, 0, 0, 1)}, {7, Ip4(192, 168, 1, 1)}};
+      Address(1, Ipv4(127, 0, 0, 1), 8), Address(3, Ipv4(10, 0, 0, 5), 24),
+      Address(7, Ipv4(192, 168, 1, 20), 24, true), Address(3, Ipv4(10, 0, 0, 6), 16)};
+  FirstGateways gateways = {{3, Ipv4(10, 0, 0, 1)}, {7, Ipv4(192, 168, 1, 1)}};
   auto isWireless = [](const LinkFacts& link) { return link.name == "wlan0"; };
 
   std::vector<AdapterRecord> adapters = AssembleAdapters(links, addresses, gateways, isWireless);

@@ -47,7 +47,7 @@ TEST(KernelDatagram, ReadsAMultipathRouteFromUnalignedBytes) {
   header->rtm_type = RTN_UNICAST;
   header->rtm_table = RT_TABLE_MAIN;
   datagram.PutBytes(RTA_DST, std::vector<uint8_t>{10, 0, 0, 0}.data(), 4);
-  datagram.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}, {Ip4(10, 2, 0, 1), 4, 0}});
+  datagram.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}, {Ipv4(10, 2, 0, 1), 4, 0}});
   datagram.End();
   std::vector<uint8_t> bytes(datagram.Length() + 1);
   std::memcpy(bytes.data() + 1, datagram.Data(), datagram.Length());

@@ -5,8 +5,9 @@
 #include <linux/rtnetlink.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "support/Ipv4.h"
 
 namespace korvel::test {
 
@@ -95,13 +96,5 @@ class DatagramBuilder {
   size_t length_ = 0;
   nlmsghdr* current_ = nullptr;
 };
-
-// a.b.c.d in network byte order.
-inline uint32_t Ip4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  const uint8_t bytes[4] = {a, b, c, d};
-  uint32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
 
 }  // namespace korvel::test

@@ -61,20 +61,20 @@ TEST(RouteMessage, UnicastRouteThroughGatewayBecomesOneFullRow) {
   header->rtm_tos = 4;
   header->rtm_table = RT_TABLE_UNSPEC;
   message.PutU32(RTA_TABLE, 1000);  // tables past 255 only fit the attribute
-  PutDestination(message, Ip4(10, 0, 0, 0));
-  PutGateway(message, Ip4(192, 168, 1, 1));
+  PutDestination(message, Ipv4(10, 0, 0, 0));
+  PutGateway(message, Ipv4(192, 168, 1, 1));
   message.PutU32(RTA_OIF, 7);
   message.PutU32(RTA_PRIORITY, 25);
-  message.PutU32(RTA_PREFSRC, Ip4(192, 168, 1, 5));  // read past, not needed
+  message.PutU32(RTA_PREFSRC, Ipv4(192, 168, 1, 5));  // read past, not needed
   message.End();
 
   Parsed parsed = Parse(message.First());
   ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 1u);
   const ForwardRow& row = parsed.rows[0];
-  EXPECT_EQ(row.dwForwardDest, Ip4(10, 0, 0, 0));
-  EXPECT_EQ(row.dwForwardMask, Ip4(255, 0, 0, 0));
-  EXPECT_EQ(row.dwForwardNextHop, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(row.dwForwardDest, Ipv4(10, 0, 0, 0));
+  EXPECT_EQ(row.dwForwardMask, Ipv4(255, 0, 0, 0));
+  EXPECT_EQ(row.dwForwardNextHop, Ipv4(192, 168, 1, 1));
   EXPECT_EQ(row.dwForwardIfIndex, 7u);
   EXPECT_EQ(row.dwForwardType, 4u);
   EXPECT_EQ(row.dwForwardProto, 3u);
@@ -101,16 +101,16 @@ TEST(RouteMessage, UnicastRouteThroughGatewayBecomesOneFullRow) {
 TEST(RouteMessage, TheNexthopIdIsPartOfTheKey) {
   DatagramBuilder message;
   BeginRoute(message, 8);
-  PutDestination(message, Ip4(34, 0, 0, 0));
+  PutDestination(message, Ipv4(34, 0, 0, 0));
   message.PutU32(RTA_NH_ID, 5);
-  PutGateway(message, Ip4(192, 168, 1, 1));
+  PutGateway(message, Ipv4(192, 168, 1, 1));
   message.PutU32(RTA_OIF, 7);
   message.End();
 
   Parsed parsed = Parse(message.First());
   ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 1u);
-  EXPECT_EQ(parsed.rows[0].dwForwardNextHop, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(parsed.rows[0].dwForwardNextHop, Ipv4(192, 168, 1, 1));
   EXPECT_EQ(DecodeRouteKey(parsed.rows[0].key).nexthopId, 5u);
 }
 
@@ -132,22 +132,22 @@ TEST(RouteMessage, DefaultBlackholeWithoutAttributesIsAnInvalidRowOfZeros) {
 TEST(RouteMessage, MultipathRouteGivesOneRowPerNextHop) {
   DatagramBuilder message;
   BeginRoute(message, 16);
-  PutDestination(message, Ip4(172, 16, 0, 0));
+  PutDestination(message, Ipv4(172, 16, 0, 0));
   message.PutU32(RTA_PRIORITY, 9);
-  message.PutMultipath({{Ip4(10, 1, 0, 1), 3, 1}, {0, 4, 0}, {Ip4(10, 2, 0, 1), 5, 4}});
+  message.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 1}, {0, 4, 0}, {Ipv4(10, 2, 0, 1), 5, 4}});
   message.End();
 
   Parsed parsed = Parse(message.First());
   ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 3u);
-  const uint32_t gateways[] = {Ip4(10, 1, 0, 1), 0, Ip4(10, 2, 0, 1)};
+  const uint32_t gateways[] = {Ipv4(10, 1, 0, 1), 0, Ipv4(10, 2, 0, 1)};
   const uint32_t interfaces[] = {3, 4, 5};
   const uint32_t types[] = {4, 3, 4};  // the hop without gateway is on-link
   const uint8_t weights[] = {1, 0, 4};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(parsed.rows[i].dwForwardDest, Ip4(172, 16, 0, 0));
-    EXPECT_EQ(parsed.rows[i].dwForwardMask, Ip4(255, 255, 0, 0));
+    EXPECT_EQ(parsed.rows[i].dwForwardDest, Ipv4(172, 16, 0, 0));
+    EXPECT_EQ(parsed.rows[i].dwForwardMask, Ipv4(255, 255, 0, 0));
     EXPECT_EQ(parsed.rows[i].dwForwardNextHop, gateways[i]);
     EXPECT_EQ(parsed.rows[i].dwForwardIfIndex, interfaces[i]);
     EXPECT_EQ(parsed.rows[i].dwForwardType, types[i]);
@@ -160,7 +160,7 @@ TEST(RouteMessage, MultipathRouteGivesOneRowPerNextHop) {
 TEST(RouteMessage, CachedClonesAndOtherFamiliesAreNotListed) {
   DatagramBuilder clone;
   BeginRoute(clone, 32)->rtm_flags = RTM_F_CLONED;
-  PutDestination(clone, Ip4(10, 9, 9, 9));
+  PutDestination(clone, Ipv4(10, 9, 9, 9));
   clone.End();
   Parsed parsed = Parse(clone.First());
   EXPECT_EQ(parsed.status, kOk);
@@ -225,21 +225,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRoute{"AttributeRunsPastMessage",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 8);
-                      PutDestination(m, Ip4(10, 0, 0, 0));
+                      PutDestination(m, Ipv4(10, 0, 0, 0));
                       LastAttribute(m, 4)->nla_len = 200;
                       m.End();
                     }},
         BrokenRoute{"AttributeShorterThanItsHeader",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 8);
-                      PutDestination(m, Ip4(10, 0, 0, 0));
+                      PutDestination(m, Ipv4(10, 0, 0, 0));
                       LastAttribute(m, 4)->nla_len = 2;
                       m.End();
                     }},
         BrokenRoute{"MessageEndsInsideAttributeHeader",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 8);
-                      PutDestination(m, Ip4(10, 0, 0, 0));
+                      PutDestination(m, Ipv4(10, 0, 0, 0));
                       m.Current()->nlmsg_len -= 6;
                       m.End();
                     }},
@@ -260,28 +260,28 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRoute{"GatewayOfEightBytes",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 8);
-                      const uint32_t eight[2] = {Ip4(10, 0, 0, 1), 0};
+                      const uint32_t eight[2] = {Ipv4(10, 0, 0, 1), 0};
                       m.PutBytes(RTA_GATEWAY, eight, sizeof eight);
                       m.End();
                     }},
         BrokenRoute{"NextHopLongerThanMultipath",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 16);
-                      m.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}, {Ip4(10, 2, 0, 1), 4, 0}});
+                      m.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}, {Ipv4(10, 2, 0, 1), 4, 0}});
                       FirstHop(m, 32)->rtnh_len = 40;
                       m.End();
                     }},
         BrokenRoute{"NextHopShorterThanItsRecord",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 16);
-                      m.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}, {Ip4(10, 2, 0, 1), 4, 0}});
+                      m.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}, {Ipv4(10, 2, 0, 1), 4, 0}});
                       FirstHop(m, 32)->rtnh_len = 4;
                       m.End();
                     }},
         BrokenRoute{"NextHopGatewayRunsPastItsRecord",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 16);
-                      m.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}, {Ip4(10, 2, 0, 1), 4, 0}});
+                      m.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}, {Ipv4(10, 2, 0, 1), 4, 0}});
                       FirstHop(m, 32)->rtnh_len = 12;  // the gateway attribute is cut in two
                       m.End();
                     }},
@@ -308,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRoute{"TwoMultipaths",
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 16);
-                      m.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
-                      m.PutMultipath({{Ip4(10, 2, 0, 1), 4, 0}});
+                      m.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}});
+                      m.PutMultipath({{Ipv4(10, 2, 0, 1), 4, 0}});
                       m.End();
                     }}),
     [](const ::testing::TestParamInfo<BrokenRoute>& info) { return info.param.name; });

@@ -33,9 +33,9 @@ ReadBack Read(NetlinkRequest& request) {
 
 ForwardRow ClassARow() {
   ForwardRow row;
-  row.dwForwardDest = Ip4(12, 0, 0, 0);
-  row.dwForwardMask = Ip4(255, 0, 0, 0);
-  row.dwForwardNextHop = Ip4(192, 168, 1, 1);
+  row.dwForwardDest = Ipv4(12, 0, 0, 0);
+  row.dwForwardMask = Ipv4(255, 0, 0, 0);
+  row.dwForwardNextHop = Ipv4(192, 168, 1, 1);
   row.dwForwardIfIndex = 3;
   row.dwForwardType = 4;
   row.dwForwardProto = 3;
@@ -52,7 +52,7 @@ TEST(CreateRequest, IsAnAppendedStaticUnicastRouteInTheMainTable) {
   EXPECT_EQ(message->nlmsg_flags, NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND);
 
   ReadBack back = Read(*request);
-  EXPECT_EQ(back.facts.destination, Ip4(12, 0, 0, 0));
+  EXPECT_EQ(back.facts.destination, Ipv4(12, 0, 0, 0));
   EXPECT_EQ(back.facts.prefixLength, 8);
   EXPECT_EQ(back.facts.table, static_cast<uint32_t>(RT_TABLE_MAIN));
   EXPECT_EQ(back.facts.protocol, RTPROT_STATIC);
@@ -60,12 +60,12 @@ TEST(CreateRequest, IsAnAppendedStaticUnicastRouteInTheMainTable) {
   EXPECT_EQ(back.facts.scope, RT_SCOPE_UNIVERSE);
   EXPECT_EQ(back.facts.priority, 25u);
   ASSERT_EQ(back.facts.hops.size(), 1u);
-  EXPECT_EQ(back.facts.hops[0].gateway, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(back.facts.hops[0].gateway, Ipv4(192, 168, 1, 1));
   EXPECT_EQ(back.facts.hops[0].ifIndex, 3u);
 }
 
 TEST(CreateRequest, RefusesAMaskWithHoles) {
-  for (uint32_t mask : {Ip4(255, 0, 255, 0), Ip4(0, 255, 255, 255), Ip4(255, 255, 0, 255)}) {
+  for (uint32_t mask : {Ipv4(255, 0, 255, 0), Ipv4(0, 255, 255, 255), Ipv4(255, 255, 0, 255)}) {
     ForwardRow row = ClassARow();
     row.dwForwardMask = mask;
     std::optional<NetlinkRequest> request;
@@ -86,7 +86,7 @@ TEST(DeleteRequest, SendsEveryIdentifyingFieldOfTheListedRoute) {
 
   ReadBack back = Read(*request);
   EXPECT_EQ(back.facts.table, 1000u);
-  EXPECT_EQ(back.facts.destination, Ip4(12, 0, 0, 0));
+  EXPECT_EQ(back.facts.destination, Ipv4(12, 0, 0, 0));
   EXPECT_EQ(back.facts.prefixLength, 8);
   EXPECT_EQ(back.facts.tos, 4);
   EXPECT_EQ(back.facts.scope, RT_SCOPE_LINK);
@@ -95,7 +95,7 @@ TEST(DeleteRequest, SendsEveryIdentifyingFieldOfTheListedRoute) {
   EXPECT_TRUE(back.facts.hasPriority);
   EXPECT_EQ(back.facts.priority, 7u);
   ASSERT_EQ(back.facts.hops.size(), 1u);
-  EXPECT_EQ(back.facts.hops[0].gateway, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(back.facts.hops[0].gateway, Ipv4(192, 168, 1, 1));
   EXPECT_EQ(back.facts.hops[0].ifIndex, 3u);
 }
 
@@ -143,7 +143,7 @@ TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
   EXPECT_EQ(back.facts.protocol, RTPROT_UNSPEC);  // any protocol
   EXPECT_EQ(back.facts.priority, 25u);
 
-  row.dwForwardMask = Ip4(255, 0, 255, 0);
+  row.dwForwardMask = Ipv4(255, 0, 255, 0);
   EXPECT_EQ(BuildDeleteRequest(row, request), EINVAL);
 }
 
@@ -157,12 +157,12 @@ void PutThreeHopRoute(DatagramBuilder& message) {
   header->rtm_type = RTN_UNICAST;
   header->rtm_flags = RTM_F_OFFLOAD;
   message.PutU32(RTA_TABLE, 200);
-  const uint32_t destination = Ip4(172, 16, 0, 0);
+  const uint32_t destination = Ipv4(172, 16, 0, 0);
   message.PutBytes(RTA_DST, &destination, sizeof destination);
   message.PutU32(RTA_PRIORITY, 5);
-  message.PutU32(RTA_PREFSRC, Ip4(10, 1, 0, 2));
+  message.PutU32(RTA_PREFSRC, Ipv4(10, 1, 0, 2));
   message.PutMultipath(
-      {{Ip4(10, 1, 0, 1), 3, 1}, {Ip4(10, 2, 0, 1), 4, 0}, {Ip4(10, 3, 0, 1), 5, 2}});
+      {{Ipv4(10, 1, 0, 1), 3, 1}, {Ipv4(10, 2, 0, 1), 4, 0}, {Ipv4(10, 3, 0, 1), 5, 2}});
   auto* hops = static_cast<rtnexthop*>(mnl_attr_get_payload(reinterpret_cast<nlattr*>(
       reinterpret_cast<char*>(message.Current()) + message.Current()->nlmsg_len - 52)));
   hops->rtnh_flags = RTNH_F_LINKDOWN | RTNH_F_ONLINK;
@@ -182,16 +182,16 @@ TEST(MultipathRebuild, KeepsTheRouteAndEveryOtherNextHop) {
 
   ReadBack back = Read(*request);
   EXPECT_EQ(back.facts.table, 200u);
-  EXPECT_EQ(back.facts.destination, Ip4(172, 16, 0, 0));
+  EXPECT_EQ(back.facts.destination, Ipv4(172, 16, 0, 0));
   EXPECT_EQ(back.facts.prefixLength, 16);
   EXPECT_EQ(back.facts.priority, 5u);
   EXPECT_EQ(back.facts.protocol, RTPROT_BOOT);
   EXPECT_EQ(back.facts.flags, 0u) << "flags the kernel reports are not sent back";
   ASSERT_EQ(back.facts.hops.size(), 2u);
-  EXPECT_EQ(back.facts.hops[0].gateway, Ip4(10, 1, 0, 1));
+  EXPECT_EQ(back.facts.hops[0].gateway, Ipv4(10, 1, 0, 1));
   EXPECT_EQ(back.facts.hops[0].weight, 1);
   EXPECT_EQ(back.facts.hops[0].flags, RTNH_F_ONLINK) << "link-down is the kernel's to say";
-  EXPECT_EQ(back.facts.hops[1].gateway, Ip4(10, 3, 0, 1));
+  EXPECT_EQ(back.facts.hops[1].gateway, Ipv4(10, 3, 0, 1));
   EXPECT_EQ(back.facts.hops[1].ifIndex, 5u);
   EXPECT_EQ(back.facts.hops[1].weight, 2);
 }
@@ -267,7 +267,7 @@ TEST(MultipathRebuild, RefusesAMessageThatIsNotAMultipathRoute) {
 
   DatagramBuilder oneHop;
   oneHop.Begin<rtmsg>(RTM_NEWROUTE)->rtm_family = AF_INET;
-  oneHop.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
+  oneHop.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}});
   oneHop.End();
   EXPECT_NE(RebuildMultipathRoute(oneHop.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request), kOk)
       << "a route without any next hop left cannot be written";
@@ -278,10 +278,10 @@ TEST(MaskAndPrefix, ConvertBothWaysForContiguousMasks) {
     uint32_t mask = MaskFromPrefixLength(static_cast<uint8_t>(length));
     EXPECT_EQ(PrefixLengthFromMask(mask), length);
   }
-  EXPECT_EQ(MaskFromPrefixLength(24), Ip4(255, 255, 255, 0));
-  EXPECT_EQ(MaskFromPrefixLength(1), Ip4(128, 0, 0, 0));
-  EXPECT_EQ(PrefixLengthFromMask(Ip4(255, 0, 255, 0)), std::nullopt);
-  EXPECT_EQ(PrefixLengthFromMask(Ip4(0, 0, 0, 255)), std::nullopt);
+  EXPECT_EQ(MaskFromPrefixLength(24), Ipv4(255, 255, 255, 0));
+  EXPECT_EQ(MaskFromPrefixLength(1), Ipv4(128, 0, 0, 0));
+  EXPECT_EQ(PrefixLengthFromMask(Ipv4(255, 0, 255, 0)), std::nullopt);
+  EXPECT_EQ(PrefixLengthFromMask(Ipv4(0, 0, 0, 255)), std::nullopt);
 }
 
 }  // namespace

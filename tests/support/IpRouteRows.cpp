@@ -47,13 +47,6 @@ uint32_t TableOf(const std::string& table) {
   return static_cast<uint32_t>(std::stoul(table));
 }
 
-uint32_t MaskOf(int prefixLength) {
-  if (prefixLength <= 0) {
-    return 0;
-  }
-  return prefixLength >= 32 ? 0xFFFFFFFF : htonl(~(0xFFFFFFFFu >> prefixLength));
-}
-
 bool ReadDestination(const std::string& text, WitnessRow& row) {
   if (text == "default") {
     return true;
@@ -140,6 +133,13 @@ std::string DottedOf(uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &address, text, sizeof text);
   return text;
+}
+
+uint32_t MaskOf(int prefixLength) {
+  if (prefixLength <= 0) {
+    return 0;
+  }
+  return prefixLength >= 32 ? 0xFFFFFFFF : htonl(~(0xFFFFFFFFu >> prefixLength));
 }
 
 std::string MaskText(int prefixLength) {

@@ -42,6 +42,9 @@ uint32_t AddressOf(const std::string& dotted);
 // Network byte order to a.b.c.d text.
 std::string DottedOf(uint32_t address);
 
+// The mask of a prefix length in network byte order: 24 gives 255.255.255.0.
+uint32_t MaskOf(int prefixLength);
+
 // The mask of a prefix length as a.b.c.d text: 24 gives 255.255.255.0.
 std::string MaskText(int prefixLength);
 

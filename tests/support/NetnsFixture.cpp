@@ -18,6 +18,13 @@ void NetnsTest::SetUp() {
     ns_.Destroy();
     GTEST_FAIL() << "no private network namespace for this kernel test: " << error;
   }
+  if (!topology_.empty()) {
+    CommandResult made = ns_.IpBatch(topology_);
+    if (!made.Ok()) {
+      GTEST_FAIL() << "the test's topology: "
+                   << made.Describe({"ip", "-n", ns_.Name(), "-batch", "-"});
+    }
+  }
 }
 
 void NetnsTest::TearDown() {
@@ -57,22 +64,12 @@ CommandResult NetnsTest::IpBatch(const std::string& commands) {
   return result;
 }
 
-void NetnsTest::AddVethPair(const std::string& end, const std::string& peer) {
-  Ip({"link", "add", end, "type", "veth", "peer", "name", peer});
-  Ip({"link", "set", end, "up"});
-  Ip({"link", "set", peer, "up"});
-}
-
-void NetnsTest::AddAddress(const std::string& link, const std::string& cidr,
-                           const std::vector<std::string>& options) {
-  std::vector<std::string> args = {"addr", "add", cidr, "dev", link};
-  args.insert(args.end(), options.begin(), options.end());
-  Ip(args);
-}
-
 void NetnsTest::AddAdapter(const std::string& link, const std::string& cidr) {
-  AddVethPair(link, link + "p");
-  AddAddress(link, cidr);
+  const std::string peer = link + "p";
+  IpBatch("link add " + link + " type veth peer name " + peer + "\n" +  //
+          "link set " + link + " up\n" +                                //
+          "link set " + peer + " up\n" +                                //
+          "addr add " + cidr + " dev " + link + "\n");
 }
 
 uint32_t NetnsTest::IfIndex(const std::string& link) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/IpRouteRows.h"
@@ -17,6 +18,12 @@ namespace korvel::test {
 // made there. A test that cannot get a namespace fails, saying why.
 class NetnsTest : public ::testing::Test {
  protected:
+  NetnsTest() = default;
+  // A fixture whose tests start from the same links, addresses and routes states them as one
+  // `ip -batch` script, so that the topology reads at a glance; SetUp runs it in the new
+  // namespace, and a script ip refuses fails the test before it starts.
+  explicit NetnsTest(std::string topology) : topology_(std::move(topology)) {}
+
   void SetUp() override;
   void TearDown() override;
 
@@ -29,14 +36,7 @@ class NetnsTest : public ::testing::Test {
   // `ip -n <ns> -batch -`, reported like Ip().
   CommandResult IpBatch(const std::string& commands);
 
-  // A veth pair with both ends up.
-  void AddVethPair(const std::string& end, const std::string& peer);
-
-  // An address such as "10.1.0.2/24" on a link.
-  void AddAddress(const std::string& link, const std::string& cidr,
-                  const std::vector<std::string>& options = {});
-
-  // A veth pair whose first end holds the address; the usual one-adapter set-up.
+  // A veth pair (link and link + "p", both up) whose first end holds the address.
   void AddAdapter(const std::string& link, const std::string& cidr);
 
   uint32_t IfIndex(const std::string& link);
@@ -55,6 +55,9 @@ class NetnsTest : public ::testing::Test {
   std::string SetLinkSpeed(const std::string& link, uint32_t megabits);
 
   NetworkNamespace ns_;
+
+ private:
+  std::string topology_;
 };
 
 }  // namespace korvel::test

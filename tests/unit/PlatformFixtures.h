@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "platform/memory/InMemoryIpHelper.h"
+#include "support/Ipv4.h"
 
 namespace korvel {
+
+using test::Ipv4;
 
 // An adapter as the query lists it: addresses as (address, mask) texts.
 inline AdapterRecord MakeAdapter(uint32_t index, std::string description,

@@ -37,7 +37,6 @@ class NetlinkRequest {
 
   // The message, when every put fitted; nullptr otherwise.
   nlmsghdr* Complete() { return overflowed_ ? nullptr : message_; }
-  nlmsghdr* Message() { return message_; }
 
  private:
   bool Fits(size_t bytes);

@@ -1,7 +1,6 @@
 #include "platform/memory/InMemoryIpHelper.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace korvel {
 
@@ -27,13 +26,6 @@ bool SameRow(const ForwardRow& a, const ForwardRow& b) {
 constexpr size_t kProtocolByte = 4;
 
 }  // namespace
-
-uint32_t Ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  const uint8_t bytes[4] = {a, b, c, d};
-  uint32_t value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
 
 RouteKey InMemoryIpHelper::Key(uint32_t table, uint8_t protocol) {
   RouteKey key;

@@ -73,7 +73,4 @@ class InMemoryIpHelper : public IpHelper {
   std::optional<Status> Injected(Call call);
 };
 
-// a.b.c.d in network byte order, for tests.
-uint32_t Ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
-
 }  // namespace korvel
