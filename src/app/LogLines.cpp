@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/LargePages.h"
+#include "platform/MemoryAdvice.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/LargePages.h"
+#include "platform/MemoryAdvice.h"
 
 namespace korvel {
 

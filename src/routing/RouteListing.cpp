@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/MemoryAdvice.h"
 #include "routing/ForwardTableRead.h"
 #include "routing/RowTextWriter.h"
 
@@ -10,6 +11,10 @@ namespace korvel {
 namespace {
 
 constexpr std::string_view kSeparator = "-------------------------------";
+
+// How often the rows already listed are handed back, so that the table and the text made from it
+// are not both resident in full at the end of a large listing.
+constexpr uint32_t kRowsPerRelease = 32 * 1024;
 
 }  // namespace
 
@@ -46,10 +51,14 @@ LogLines ListForwardTable(IpHelper& platform) {
   // at the end and was never touched in between.
   lines.Reserve(size_t{table->dwNumEntries} + 2, size_t{table->dwNumEntries} * kMaxRowLineBytes +
                                                      kMaxRowTextBytes + kSeparator.size());
+  const void* readUpTo = rows;
   for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
     lines.AppendWritten(kMaxRowLineBytes, [&](char* at) { return WriteRowLine(at, i, rows[i]); });
     if (rows[i].dwForwardDest == 0) {
       savedRow = rows[i];
+    }
+    if ((i + 1) % kRowsPerRelease == 0) {
+      readUpTo = ReleaseReadPages(readUpTo, rows + i + 1);
     }
   }
   buffer = PlatformBuffer(platform, nullptr);

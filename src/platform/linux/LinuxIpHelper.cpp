@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/BufferProtocol.h"
+#include "platform/MemoryAdvice.h"
 #include "platform/linux/AdapterQuery.h"
 #include "platform/linux/InterfaceMetric.h"
 #include "platform/linux/LinuxStatus.h"
@@ -61,6 +62,7 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
 // time, which costs more than the dump itself; tables change little between two listings.
 Status LinuxIpHelper::DumpRows(std::vector<ForwardRow>& rows) {
   rows.reserve(lastRowCount_ + lastRowCount_ / 8 + 64);
+  PreferLargePages(rows.data(), rows.capacity() * sizeof(ForwardRow));
   Status status = DumpForwardRows(rows);
   lastRowCount_ = rows.size();
   return status;
