@@ -38,7 +38,7 @@ struct Step {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  korvel::LinuxIpHelper platform;
+  korvel::linux_platform::LinuxIpHelper platform;
   korvel::AdapterList adapters(platform);
   adapters.BuildAdapterList();  // the dialog builds it at start, before any press
   korvel::RouteHandlerTable handler(adapters);

@@ -8,8 +8,8 @@
 
 #include "BareDump.h"
 #include "BenchTiming.h"
-#include "app/LogLines.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "routing/LogLines.h"
 #include "routing/RouteListing.h"
 
 namespace {
@@ -44,7 +44,7 @@ CorePathResult PressList(korvel::IpHelper& platform) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  korvel::LinuxIpHelper platform;
+  korvel::linux_platform::LinuxIpHelper platform;
 
   long routeMessages = 0;
   CorePathResult last;

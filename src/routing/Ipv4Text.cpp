@@ -19,10 +19,4 @@ void AppendDotted(std::string& text, uint32_t address) {
   text.append(digits, end);
 }
 
-std::string FormatDotted(uint32_t address) {
-  std::string text;
-  AppendDotted(text, address);
-  return text;
-}
-
 }  // namespace korvel

@@ -8,6 +8,4 @@ namespace korvel {
 // Appends an address held in network byte order as a.b.c.d, lowest-addressed byte first.
 void AppendDotted(std::string& text, uint32_t address);
 
-std::string FormatDotted(uint32_t address);
-
 }  // namespace korvel

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/MemoryAdvice.h"
-#include "routing/ForwardTableRead.h"
+#include "platform/PlatformBuffer.h"
 #include "routing/RowTextWriter.h"
 
 namespace korvel {
@@ -17,14 +17,6 @@ constexpr std::string_view kSeparator = "-------------------------------";
 constexpr uint32_t kRowsPerRelease = 32 * 1024;
 
 }  // namespace
-
-std::string ForwardTypeName(uint32_t type) {
-  return std::string(ForwardTypeText(type));
-}
-
-std::string ForwardProtoName(uint32_t proto) {
-  return std::string(ForwardProtoText(proto));
-}
 
 LogLines ListForwardTable(IpHelper& platform) {
   LogLines lines;
