@@ -9,6 +9,18 @@
 
 namespace korvel {
 
+ForwardTableBlock::ForwardTableBlock(ForwardTableBlock&& other) noexcept
+    : table_(std::exchange(other.table_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
+
+ForwardTableBlock& ForwardTableBlock::operator=(ForwardTableBlock&& other) noexcept {
+  if (this != &other) {
+    std::free(table_);
+    table_ = std::exchange(other.table_, nullptr);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
 ForwardTableBlock::~ForwardTableBlock() {
   std::free(table_);
 }
@@ -21,7 +33,9 @@ void ForwardTableBlock::Reserve(size_t rows) {
 
 void ForwardTableBlock::Append(const ForwardRow& row) {
   if (table_ == nullptr || size() == capacity_) {
-    Grow(capacity_ + capacity_ / 8 + 64);
+    // Doubling: a first dump of an unknown million-row table copies each row twice at most,
+    // where small steps copied it dozens of times through fresh pages.
+    Grow(capacity_ * 2 + 64);
   }
   table_->Rows()[table_->dwNumEntries++] = row;
 }

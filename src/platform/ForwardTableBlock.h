@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/ForwardRow.h"
 
@@ -16,6 +17,8 @@ class ForwardTableBlock {
   ForwardTableBlock() = default;
   ForwardTableBlock(const ForwardTableBlock&) = delete;
   ForwardTableBlock& operator=(const ForwardTableBlock&) = delete;
+  ForwardTableBlock(ForwardTableBlock&& other) noexcept;
+  ForwardTableBlock& operator=(ForwardTableBlock&& other) noexcept;
   ~ForwardTableBlock();
 
   // Room for rows in all, taken at once so that a dump of a known-size table never moves.
@@ -27,6 +30,9 @@ class ForwardTableBlock {
   bool empty() const { return size() == 0; }
   bool HasBlock() const { return table_ != nullptr; }
   const ForwardRow* Rows() const { return table_->Rows(); }
+  std::span<const ForwardRow> RowSpan() const {
+    return table_ == nullptr ? std::span<const ForwardRow>() : std::span(Rows(), size());
+  }
   // What a buffer for these rows must hold: ForwardTableBytes(size()).
   uint64_t TableBytes() const { return ForwardTableBytes(size()); }
 
