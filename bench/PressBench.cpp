@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BareDump.h"
 #include "BenchTiming.h"
 #include "adapters/AdapterList.h"
 #include "app/DialogSession.h"
@@ -36,19 +37,34 @@ int main(int argc, char** argv) {
   }
 
   int lines = 0;
-  size_t residentBefore = korvel::bench::ResidentBytes();
-  size_t residentGrowth = 0;
-  auto press = korvel::bench::TimeRuns(runs, [&] {
+  size_t peakGrowth = 0;
+  size_t storage = 0;
+  auto pressOnce = [&] {
     clear->click();
-    residentBefore = korvel::bench::ResidentBytes();
+    size_t residentBefore = korvel::bench::ResidentBytes();
+    korvel::bench::ResetPeakResident();
     list->click();
     QApplication::processEvents();
     lines = log->logModel().rowCount();
-    residentGrowth = korvel::bench::ResidentBytes() - residentBefore;
-  });
-  std::printf("whole press median %.3f s (%d runs, %d lines in the LogView)\n",
-              korvel::bench::Median(press), runs, lines);
-  std::printf("resident growth    %.1f bytes per line\n",
-              lines > 0 ? double(residentGrowth) / lines : 0.0);
+    size_t peak = korvel::bench::PeakResidentBytes();
+    peakGrowth = peak > residentBefore ? peak - residentBefore : 0;
+    storage = log->logModel().Lines().StorageBytes();
+  };
+  std::vector<double> bare;
+  std::vector<double> press;
+  // Interleaved, so that a burst of load from elsewhere on the machine hits both alike.
+  for (int i = 0; i < runs; ++i) {
+    bare.push_back(korvel::bench::TimeRuns(1, [] { korvel::bench::BareRouteDump(); })[0]);
+    press.push_back(korvel::bench::TimeRuns(1, pressOnce)[0]);
+  }
+  double bareMedian = korvel::bench::Median(bare);
+  double pressMedian = korvel::bench::Median(press);
+  std::printf("bare dump median   %.3f s (%d runs)\n", bareMedian, runs);
+  std::printf("whole press median %.3f s (%d runs, %d lines in the LogView)\n", pressMedian, runs,
+              lines);
+  std::printf("press / bare dump  %.2f\n", korvel::bench::Ratio(pressMedian, bareMedian));
+  std::printf("press peak memory  %zu (%.2f x log storage, %.1f bytes per line)\n", peakGrowth,
+              korvel::bench::Ratio(double(peakGrowth), double(storage)),
+              korvel::bench::Ratio(double(peakGrowth), lines));
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Loads N routes into a throwaway network namespace with `ip -batch` and runs the listing
-# benchmarks there, side by side with ip. The namespace is removed on every way out.
+# Loads N routes into a throwaway network namespace with `ip -batch` and runs the listing and
+# route-change benchmarks there, side by side with the bare kernel dump and ip. The namespace is
+# removed on every way out. The machine's load goes with the figures: they mean little without it.
 # Usage (as root): bench/run-listing-bench.sh BUILD_DIR [N ...]   (default N: 10000 100000 1000000)
 set -euo pipefail
 
@@ -22,6 +23,7 @@ for n in "${sizes[@]}"; do
   ip -n "$ns" addr add 192.0.2.1/24 dev bench0
   ip -n "$ns" link set bench0 up
   ip -n "$ns" link set bench1 up
+  ip -n "$ns" route add default via 192.0.2.2 dev bench0
   batch=$(mktemp)
   awk -v n="$n" 'BEGIN {
     for (i = 0; i < n; i++)
@@ -30,8 +32,10 @@ for n in "${sizes[@]}"; do
   echo "== $n routes (loading...)"
   ip -n "$ns" -batch "$batch"
   rm -f "$batch"
+  echo "load: $(uptime)"
   ip netns exec "$ns" "$build/bench/korvel_bench_listing" 5
   if [ -x "$build/bench/korvel_bench_press" ]; then
     ip netns exec "$ns" env QT_QPA_PLATFORM=offscreen "$build/bench/korvel_bench_press" 5
   fi
+  ip netns exec "$ns" "$build/bench/korvel_bench_changes" 5
 done

@@ -83,7 +83,7 @@ void FillAdapter(const AdapterRecord& adapter, AdapterInfo* info, BufferCarver& 
 
 }  // namespace
 
-Status ServeForwardTable(const std::vector<ForwardRow>& rows, ForwardTable* table, uint32_t* size) {
+Status ServeForwardTable(std::span<const ForwardRow> rows, ForwardTable* table, uint32_t* size) {
   if (size == nullptr) {
     return kErrorInvalidParameter;
   }
@@ -96,7 +96,7 @@ Status ServeForwardTable(const std::vector<ForwardRow>& rows, ForwardTable* tabl
     return kErrorInsufficientBuffer;
   }
   table->dwNumEntries = static_cast<uint32_t>(rows.size());
-  // An empty vector may hold no storage at all, and memcpy wants a real source even for 0 bytes.
+  // An empty span may hold no storage at all, and memcpy wants a real source even for 0 bytes.
   if (!rows.empty()) {
     std::memcpy(static_cast<void*>(table->Rows()), rows.data(), rows.size() * sizeof(ForwardRow));
   }

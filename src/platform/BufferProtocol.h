@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,7 @@ namespace korvel {
 // first, then answers through these, so all of them size and fill buffers the same way.
 
 // Fills table when size is large enough, else answers 122 with the size needed.
-Status ServeForwardTable(const std::vector<ForwardRow>& rows, ForwardTable* table, uint32_t* size);
+Status ServeForwardTable(std::span<const ForwardRow> rows, ForwardTable* table, uint32_t* size);
 
 struct AdapterRecord {
   std::string name;

@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/MemoryAdvice.h"
+
 namespace korvel {
 
 void* IpHelper::Allocate(size_t bytes) {
-  return std::malloc(bytes);
+  void* block = std::malloc(bytes);
+  PreferLargePages(block, bytes);
+  return block;
 }
 
 void IpHelper::Free(void* block) {

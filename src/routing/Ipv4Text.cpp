@@ -19,10 +19,4 @@ void AppendDotted(std::string& text, uint32_t address) {
   text.append(digits, end);
 }
 
-void AppendSigned(std::string& text, uint32_t value) {
-  char digits[12];
-  char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value)).ptr;
-  text.append(digits, end);
-}
-
 }  // namespace korvel

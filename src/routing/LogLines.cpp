@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/MemoryAdvice.h"
+
 namespace korvel {
 
 namespace {
@@ -23,6 +25,7 @@ T* Reallocate(T* block, size_t count) {
   if (moved == nullptr) {
     throw std::bad_alloc();
   }
+  PreferLargePages(moved, count * sizeof(T));
   return static_cast<T*>(moved);
 }
 
@@ -62,6 +65,28 @@ void LogLines::ReserveLines(size_t count) {
   if (count > lineCapacity_) {
     lineCapacity_ = GrownCapacity(lineCapacity_, count, 1024);
     ends_ = Reallocate(ends_, lineCapacity_);
+  }
+}
+
+void LogLines::Reserve(size_t lines, size_t textBytes) {
+  if (textSize_ + textBytes > textCapacity_) {
+    textCapacity_ = textSize_ + textBytes;
+    text_ = Reallocate(text_, textCapacity_);
+  }
+  if (lineCount_ + lines > lineCapacity_) {
+    lineCapacity_ = lineCount_ + lines;
+    ends_ = Reallocate(ends_, lineCapacity_);
+  }
+}
+
+void LogLines::ShrinkToFit() {
+  if (textSize_ < textCapacity_ && textSize_ > 0) {
+    text_ = Reallocate(text_, textSize_);
+    textCapacity_ = textSize_;
+  }
+  if (lineCount_ < lineCapacity_ && lineCount_ > 0) {
+    ends_ = Reallocate(ends_, lineCount_);
+    lineCapacity_ = lineCount_;
   }
 }
 

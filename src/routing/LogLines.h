@@ -19,7 +19,17 @@ class LogLines {
   LogLines& operator=(LogLines&& other) noexcept;
   ~LogLines();
 
+  // Room for that many more lines and bytes of text, taken at once: a batch whose size is known
+  // up front is then written without a single move of what is already stored.
+  void Reserve(size_t lines, size_t textBytes);
+  // Gives back the room not used; the storage then holds the text and one offset per line.
+  void ShrinkToFit();
+
   void Append(std::string_view line);
+  // Appends a line of at most maxBytes that write(at) puts straight into the storage at `at`,
+  // answering where the line ends. Nothing is built elsewhere first and copied.
+  template <class Write>
+  void AppendWritten(size_t maxBytes, Write write);
   void Append(const LogLines& lines);
   void Clear();
 
@@ -42,5 +52,14 @@ class LogLines {
   size_t lineCount_ = 0;
   size_t lineCapacity_ = 0;
 };
+
+template <class Write>
+void LogLines::AppendWritten(size_t maxBytes, Write write) {
+  ReserveText(textSize_ + maxBytes);
+  ReserveLines(lineCount_ + 1);
+  char* end = write(text_ + textSize_);
+  textSize_ = static_cast<size_t>(end - text_);
+  ends_[lineCount_++] = textSize_;
+}
 
 }  // namespace korvel

@@ -1,72 +1,22 @@
 #include "routing/RouteListing.h"
 
-#include <array>
-#include <charconv>
 #include <string_view>
 
+#include "platform/MemoryAdvice.h"
 #include "platform/PlatformBuffer.h"
-#include "routing/Ipv4Text.h"
+#include "routing/RowTextWriter.h"
 
 namespace korvel {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kTypeNames = {"EIPFT_Other", "EIPFT_Invalid",
-                                                        "EIPFT_Local", "EIPFT_Remote"};
+constexpr std::string_view kSeparator = "-------------------------------";
 
-constexpr std::array<std::string_view, 15> kProtoNames = {
-    "EIPFP_Other", "EIPFP_Local", "EIPFP_NetMgt", "EIPFP_ICMP",  "EIPFP_EGP",
-    "EIPFP_GGP",   "EIPFP_Hello", "EIPFP_RIP",    "EIPFP_IS_IS", "EIPFP_ES_IS",
-    "EIPFP_Cisco", "EIPFP_BBN",   "EIPFP_OSPF",   "EIPFP_BGP",   "EIPFP_IPR"};
-
-constexpr std::string_view kUnknownType = "** Unknown Ip Forward Type **";
-constexpr std::string_view kUnknownProto = "** Unknown Ip Forward Forward **";
-
-// Names are numbered from 1.
-template <size_t N>
-std::string_view NameOf(const std::array<std::string_view, N>& names, uint32_t number,
-                        std::string_view unknown) {
-  return number >= 1 && number <= N ? names[number - 1] : unknown;
-}
-
-void AppendNamed(std::string& line, std::string_view label, std::string_view name,
-                 uint32_t number) {
-  line.append(label);
-  line.append(name);
-  line.push_back('(');
-  AppendSigned(line, number);
-  line.append(") ");
-}
-
-void AppendRowLine(LogLines& lines, std::string& line, size_t index, const ForwardRow& row) {
-  line.assign("Row[");
-  char digits[24];
-  line.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
-  line.push_back(']');
-  AppendRowText(line, row);
-  lines.Append(line);
-}
+// How often the rows already listed are handed back, so that the table and the text made from it
+// are not both resident in full at the end of a large listing.
+constexpr uint32_t kRowsPerRelease = 32 * 1024;
 
 }  // namespace
-
-void AppendRowText(std::string& line, const ForwardRow& row) {
-  line.append("Dest:");
-  AppendDotted(line, row.dwForwardDest);
-  line.append(" Mask:");
-  AppendDotted(line, row.dwForwardMask);
-  line.append(" Gate:");
-  AppendDotted(line, row.dwForwardNextHop);
-  line.append(" Adapt:");
-  AppendSigned(line, row.dwForwardIfIndex);
-  line.push_back(' ');
-  AppendNamed(line, "Type:", NameOf(kTypeNames, row.dwForwardType, kUnknownType),
-              row.dwForwardType);
-  AppendNamed(line, "Proto:", NameOf(kProtoNames, row.dwForwardProto, kUnknownProto),
-              row.dwForwardProto);
-  line.append("Metric:");
-  AppendSigned(line, row.dwForwardMetric1);
-  line.push_back(' ');
-}
 
 LogLines ListForwardTable(IpHelper& platform) {
   LogLines lines;
@@ -89,19 +39,25 @@ LogLines ListForwardTable(IpHelper& platform) {
 
   const ForwardTable* table = buffer.As<ForwardTable>();
   const ForwardRow* rows = table->Rows();
-  std::string line;
+  // Room for the longest line each row can give, taken once; what is not written is given back
+  // at the end and was never touched in between.
+  lines.Reserve(size_t{table->dwNumEntries} + 2, size_t{table->dwNumEntries} * kMaxRowLineBytes +
+                                                     kMaxRowTextBytes + kSeparator.size());
+  const void* readUpTo = rows;
   for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
-    AppendRowLine(lines, line, i, rows[i]);
+    lines.AppendWritten(kMaxRowLineBytes, [&](char* at) { return WriteRowLine(at, i, rows[i]); });
     if (rows[i].dwForwardDest == 0) {
       savedRow = rows[i];
+    }
+    if ((i + 1) % kRowsPerRelease == 0) {
+      readUpTo = ReleaseReadPages(readUpTo, rows + i + 1);
     }
   }
   buffer = PlatformBuffer(platform, nullptr);
 
-  lines.Append("-------------------------------");
-  line.clear();
-  AppendRowText(line, savedRow);
-  lines.Append(line);
+  lines.Append(kSeparator);
+  lines.AppendWritten(kMaxRowTextBytes, [&](char* at) { return WriteRowText(at, savedRow); });
+  lines.ShrinkToFit();
   return lines;
 }
 

@@ -18,8 +18,8 @@ namespace korvel::linux_platform {
 
 namespace {
 
-bool Fits(const ForwardTable* table, uint32_t size, const std::vector<ForwardRow>& rows) {
-  return table != nullptr && size >= ForwardTableBytes(rows.size());
+bool Fits(const ForwardTable* table, uint32_t size, const ForwardTableBlock& rows) {
+  return table != nullptr && size >= rows.TableBytes();
 }
 
 // Every service answers through here: the layer's errno outcome becomes the platform status, and
@@ -41,20 +41,25 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
   if (size == nullptr) {
     return kErrorInvalidParameter;
   }
+  const bool filledAlready =
+      table != nullptr && table == handedOver_ && *size >= ForwardTableBytes(table->dwNumEntries);
+  handedOver_ = nullptr;
+  if (filledAlready) {
+    return kStatusOk;
+  }
   Status served = kStatusOk;
   Status status = Serve([&] {
-    if (snapshot_ && Fits(table, *size, *snapshot_)) {
-      std::vector<ForwardRow> rows = std::move(*snapshot_);
-      snapshot_.reset();
-      served = ServeForwardTable(rows, table, size);
+    if (snapshot_.HasBlock() && Fits(table, *size, snapshot_)) {
+      served = ServeForwardTable(snapshot_.RowSpan(), table, size);
+      snapshot_ = ForwardTableBlock();
       return kOk;
     }
-    snapshot_.reset();
-    std::vector<ForwardRow> rows;
+    snapshot_ = ForwardTableBlock();
+    ForwardTableBlock rows;
     if (Error dumped = DumpRows(rows); dumped != kOk) {
       return dumped;
     }
-    served = ServeForwardTable(rows, table, size);
+    served = ServeForwardTable(rows.RowSpan(), table, size);
     if (served == kErrorInsufficientBuffer) {
       snapshot_ = std::move(rows);
     }
@@ -64,18 +69,35 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
     status = served;
   }
   if (status != kStatusOk && status != kErrorInsufficientBuffer) {
-    snapshot_.reset();
+    snapshot_ = ForwardTableBlock();
   }
   return status;
 }
 
-// Growing a vector of a million rows copies it again and again and touches fresh pages each
-// time, which costs more than the dump itself; tables change little between two listings.
-Error LinuxIpHelper::DumpRows(std::vector<ForwardRow>& rows) {
-  rows.reserve(lastRowCount_ + lastRowCount_ / 8 + 64);
+// Growing a block of a million rows moves it again and again; tables change little between two
+// listings, so the last one's size is a good first guess.
+Error LinuxIpHelper::DumpRows(ForwardTableBlock& rows) {
+  rows.Reserve(lastRowCount_ + lastRowCount_ / 8 + 64);
   Error error = DumpForwardRows(connection_, rows);
   lastRowCount_ = rows.size();
   return error;
+}
+
+void* LinuxIpHelper::Allocate(size_t bytes) {
+  if (snapshot_.HasBlock() && bytes == snapshot_.TableBytes()) {
+    ForwardTable* filled = snapshot_.Release();
+    handedOver_ = filled;
+    return filled;
+  }
+  return IpHelper::Allocate(bytes);
+}
+
+// The handed-over block came from the same C heap as every other buffer.
+void LinuxIpHelper::Free(void* block) {
+  if (block == handedOver_) {
+    handedOver_ = nullptr;
+  }
+  IpHelper::Free(block);
 }
 
 Status LinuxIpHelper::CreateIpForwardEntry(const ForwardRow& row) {

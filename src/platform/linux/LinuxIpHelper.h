@@ -1,9 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <vector>
 
+#include "platform/ForwardTableBlock.h"
 #include "platform/IpHelper.h"
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/NetlinkConnection.h"
@@ -25,6 +24,9 @@ class LinuxIpHelper : public IpHelper {
   // reads the kernel once and stays consistent while the table churns between the two calls.
   // A call with a large-enough buffer and no snapshot waiting dumps afresh. Every caller starts a
   // read with a sizing call, which replaces any snapshot left by a read that was given up.
+  // The snapshot is parsed straight into a block laid out as the caller's buffer; when the caller
+  // then asks Allocate for exactly its size, it gets that block, already filled, and the second
+  // call has nothing left to copy.
   Status GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) override;
 
   Status CreateIpForwardEntry(const ForwardRow& row) override;
@@ -45,14 +47,18 @@ class LinuxIpHelper : public IpHelper {
   void EnumerateLinkSpeeds(
       const std::function<void(const LinkSpeedInstance&)>& onInstance) override;
 
+  void* Allocate(size_t bytes) override;
+  void Free(void* block) override;
+
  private:
-  Error DumpRows(std::vector<ForwardRow>& rows);
+  Error DumpRows(ForwardTableBlock& rows);
 
   std::filesystem::path sysfsNet_;
   NetlinkSocket socket_;
   NetlinkConnection connection_{socket_};  // every service's one conversation with the kernel
-  std::optional<std::vector<ForwardRow>> snapshot_;
-  size_t lastRowCount_ = 0;  // sizes the next dump's row vector, so it rarely has to grow
+  ForwardTableBlock snapshot_;             // no block: no snapshot waiting
+  const void* handedOver_ = nullptr;       // the snapshot's block, now the caller's buffer
+  size_t lastRowCount_ = 0;                // sizes the next dump's block, so it rarely has to grow
 };
 
 }  // namespace korvel::linux_platform

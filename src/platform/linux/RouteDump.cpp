@@ -44,15 +44,15 @@ Error VisitIpv4Routes(NetlinkConnection& connection, uint32_t table, const Route
   return connection.Dump(request, onMessage, restart);
 }
 
-Error DumpForwardRows(NetlinkConnection& connection, std::vector<ForwardRow>& rows) {
-  rows.clear();
+Error DumpForwardRows(NetlinkConnection& connection, ForwardTableBlock& rows) {
+  rows.Clear();
   return VisitIpv4Routes(
       connection, 0,
       [&](const RouteFacts& facts, const nlmsghdr&) {
         AppendForwardRows(facts, rows);
         return kOk;
       },
-      [&] { rows.clear(); });
+      [&] { rows.Clear(); });
 }
 
 }  // namespace korvel::linux_platform

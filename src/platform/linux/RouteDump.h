@@ -21,6 +21,6 @@ Error VisitIpv4Routes(NetlinkConnection& connection, uint32_t table, const Route
                       const std::function<void()>& restart);
 
 // Every IPv4 route of every table as forwarding rows, one per next hop, in the kernel's order.
-Error DumpForwardRows(NetlinkConnection& connection, std::vector<ForwardRow>& rows);
+Error DumpForwardRows(NetlinkConnection& connection, ForwardTableBlock& rows);
 
 }  // namespace korvel::linux_platform

@@ -148,7 +148,10 @@ LinuxRouteKey RouteKeyOf(const RouteFacts& facts, const RouteHop& hop) {
   return key;
 }
 
-void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows) {
+namespace {
+
+template <class Take>
+void ForEachForwardRow(const RouteFacts& facts, Take take) {
   ForwardRow row;
   row.dwForwardDest = facts.destination;
   row.dwForwardMask = MaskFromPrefixLength(facts.prefixLength);
@@ -161,8 +164,18 @@ void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows) {
     row.dwForwardIfIndex = hop.ifIndex;
     row.dwForwardType = ForwardTypeOf(facts.type, hop.hasGateway);
     row.key = EncodeRouteKey(RouteKeyOf(facts, hop));
-    rows.push_back(row);
+    take(row);
   }
+}
+
+}  // namespace
+
+void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows) {
+  ForEachForwardRow(facts, [&](const ForwardRow& row) { rows.push_back(row); });
+}
+
+void AppendForwardRows(const RouteFacts& facts, ForwardTableBlock& rows) {
+  ForEachForwardRow(facts, [&](const ForwardRow& row) { rows.Append(row); });
 }
 
 }  // namespace korvel::linux_platform

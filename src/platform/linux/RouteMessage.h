@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/ForwardTableBlock.h"
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/NetlinkPolicy.h"
@@ -86,5 +87,6 @@ LinuxRouteKey RouteKeyOf(const RouteFacts& facts, const RouteHop& hop);
 
 // One forwarding row per next hop, each carrying what deleting exactly that route needs.
 void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows);
+void AppendForwardRows(const RouteFacts& facts, ForwardTableBlock& rows);
 
 }  // namespace korvel::linux_platform

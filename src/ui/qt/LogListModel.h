@@ -25,6 +25,7 @@ class LogListModel : public QAbstractListModel {
   void Clear();
 
   std::string_view Line(int row) const { return lines_[static_cast<size_t>(row)]; }
+  const LogLines& Lines() const { return lines_; }
 
  private:
   LogLines lines_;
