@@ -1,10 +1,14 @@
 // Reads and drives a running korvel.exe from inside the same Wine instance, for the smoke test.
 //   caption            prints the main dialog's caption
-//   press <id>         clicks a control of the main dialog (posted: does not wait)
+//   where <id>         prints the screen position of a control's centre: x y
+//   geometry           prints the dialog's frame as WxH+X+Y
 //   settext <id> <t>   sets the text of an edit of the main dialog
 //   log                selects every log line, copies them (WM_COPY) and prints the clipboard
-//   menu               prints the last item of the dialog's window menu
-//   message            prints the text of the message box the dialog shows, and closes it
+//   clipboard          prints the clipboard's text
+//   about              chooses the window menu's About command; prints the About box's title
+//                      and last line, and closes it
+//   message            prints the title and text of the message box the dialog shows, and
+//                      closes it
 // Exit status 1 when the window or the text is not there (after waiting up to 20 seconds).
 #include <windows.h>
 
@@ -49,12 +53,13 @@ HWND FindMainDialog() {
   return nullptr;
 }
 
-// A message box is a dialog-class window owned by the main dialog, with a static text.
-HWND FindMessageBox(HWND owner) {
+// Message boxes and the About box are dialog-class windows owned by the main dialog.
+HWND FindOwnedBox(HWND owner, const wchar_t* title) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     HWND window = nullptr;
     while ((window = FindWindowExW(nullptr, window, L"#32770", nullptr)) != nullptr) {
-      if (window != owner && GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window)) {
+      if (window != owner && GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window) &&
+          (title == nullptr || TextOf(window) == title)) {
         return window;
       }
     }
@@ -85,13 +90,40 @@ void Print(const std::wstring& text) {
   std::fputs("\n", stdout);
 }
 
+// Prints the title and the last non-empty static text of the box the dialog shows (with the
+// given title, or any), then closes it.
+int ReportBox(HWND dialog, const wchar_t* title) {
+  HWND box = FindOwnedBox(dialog, title);
+  if (box == nullptr) {
+    return 1;
+  }
+  std::wstring text;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (std::wstring(className) == L"Static" && !TextOf(child).empty()) {
+      text = TextOf(child);
+    }
+  }
+  std::printf("title=%s text=%s\n", NarrowToUtf8(TextOf(box)).c_str(),
+              NarrowToUtf8(text).c_str());
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return 0;
+}
+
 int Run(HWND dialog, const std::string& command, int argc, char** argv) {
   if (command == "caption") {
     Print(TextOf(dialog));
-  } else if (command == "press" && argc > 2) {
-    const int id = std::atoi(argv[2]);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  } else if (command == "where" && argc > 2) {
+    RECT bounds{};
+    GetWindowRect(GetDlgItem(dialog, std::atoi(argv[2])), &bounds);
+    std::printf("%ld %ld\n", (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+  } else if (command == "geometry") {
+    RECT bounds{};
+    GetWindowRect(dialog, &bounds);
+    std::printf("%ldx%ld+%ld+%ld\n", bounds.right - bounds.left, bounds.bottom - bounds.top,
+                bounds.left, bounds.top);
   } else if (command == "settext" && argc > 3) {
     SetWindowTextW(GetDlgItem(dialog, std::atoi(argv[2])), WidenUtf8(argv[3]).c_str());
   } else if (command == "log") {
@@ -99,31 +131,13 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
     SendMessageW(log, LB_SETSEL, TRUE, -1);
     SendMessageW(log, WM_COPY, 0, 0);
     Print(ReadClipboard());
-  } else if (command == "menu") {
-    HMENU menu = GetSystemMenu(dialog, FALSE);
-    const int count = GetMenuItemCount(menu);
-    wchar_t text[256] = {};
-    GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 256, MF_BYPOSITION);
-    const UINT separatorState = GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION);
-    std::printf("%s%s id=%u\n", (separatorState & MF_SEPARATOR) ? "separator, " : "",
-                NarrowToUtf8(text).c_str(), GetMenuItemID(menu, count - 1));
+  } else if (command == "clipboard") {
+    Print(ReadClipboard());
+  } else if (command == "about") {
+    PostMessageW(dialog, WM_SYSCOMMAND, korvel::kIdmAboutBox, 0);
+    return ReportBox(dialog, L"About Korvel");
   } else if (command == "message") {
-    HWND box = FindMessageBox(dialog);
-    if (box == nullptr) {
-      return 1;
-    }
-    std::wstring text;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t className[32] = {};
-      GetClassNameW(child, className, 32);
-      if (std::wstring(className) == L"Static" && !TextOf(child).empty()) {
-        text = TextOf(child);
-      }
-    }
-    std::printf("title=%s text=%s\n", NarrowToUtf8(TextOf(box)).c_str(),
-                NarrowToUtf8(text).c_str());
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return ReportBox(dialog, nullptr);
   } else {
     return 2;
   }
