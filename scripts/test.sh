@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvel twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite in both. Exits non-zero on any
-# failure. The kernel tests make their own network namespaces, so this runs as root.
+# UndefinedBehaviorSanitizer) and runs the whole test suite in both; then cross-builds the
+# Windows program and runs its tests under Wine (scripts/build-windows.sh). Exits non-zero on
+# any failure. The kernel tests make their own network namespaces, so this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +30,9 @@ echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
+
+echo "== Windows: cross-build korvel.exe and run its tests under Wine"
+windows_start=$(date +%s)
+scripts/build-windows.sh
+ctest --test-dir build-windows --output-on-failure
+echo "Windows part took $(($(date +%s) - windows_start)) s"

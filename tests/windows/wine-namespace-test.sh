@@ -73,6 +73,8 @@ length_mask() {
 }
 
 "$wine_run" wineboot -i >/dev/null 2>&1
+# There is no window manager on the private display: Wine draws the title bars itself.
+"$wine_run" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 probe_output=$("$wine_run" "$probe" "$(if_index wired0)" 9999 | tr -d '\r')
 
 # --- The forwarding table is the main table: destination, prefix, next hop, interface. On-link
