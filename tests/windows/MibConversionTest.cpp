@@ -115,8 +115,7 @@ TEST(ForwardRowConversionTest, EveryFieldGoesAndComesBackUnchanged) {
       {"a default route", {0, 0, 0, 0x0132A8C0, 11, {4}, {3}, 0, 0, 25, ~0u, ~0u, ~0u, ~0u}},
       {"an on-link route", {0x0032A8C0, 0x00FFFFFF, 0, 0, 11, {3}, {2}, 7, 0, 281, 0, 0, 0, 0}},
       {"every field distinct", {1, 2, 3, 4, 5, {6}, {7}, 8, 9, 10, 11, 12, 13, 14}},
-      {"all bits set",
-       {~0u, ~0u, ~0u, ~0u, ~0u, {~0u}, {~0u}, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}},
+      {"all bits set", {~0u, ~0u, ~0u, ~0u, ~0u, {~0u}, {~0u}, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}},
   };
   for (const Case& c : cases) {
     const ForwardRow row = ForwardRowFromMib(c.mib);

@@ -40,9 +40,9 @@ class TemplateReader {
     WORD version = 0, signature = 0, count = 0;
     DWORD help = 0, exStyle = 0;
     short x = 0, y = 0;
-    if (!Take(version) || !Take(signature) || version != 1 || signature != 0xFFFF ||
-        !Take(help) || !Take(exStyle) || !Take(info.style) || !Take(count) || !Take(x) ||
-        !Take(y) || !Take(info.cx) || !Take(info.cy)) {
+    if (!Take(version) || !Take(signature) || version != 1 || signature != 0xFFFF || !Take(help) ||
+        !Take(exStyle) || !Take(info.style) || !Take(count) || !Take(x) || !Take(y) ||
+        !Take(info.cx) || !Take(info.cy)) {
       return false;
     }
     std::wstring menu, windowClass;
@@ -51,9 +51,8 @@ class TemplateReader {
     }
     WORD weight = 0;
     BYTE italic = 0, charset = 0;
-    if ((info.style & DS_SETFONT) != 0 &&
-        (!Take(info.pointSize) || !Take(weight) || !Take(italic) || !Take(charset) ||
-         !Text(info.face))) {
+    if ((info.style & DS_SETFONT) != 0 && (!Take(info.pointSize) || !Take(weight) ||
+                                           !Take(italic) || !Take(charset) || !Text(info.face))) {
       return false;
     }
     for (WORD i = 0; i < count; ++i) {
@@ -132,8 +131,8 @@ DialogTemplateInfo LoadDialogTemplate(int id) {
 TEST(ProgramResourcesTest, TheStringTableHoldsTheTextsTheDialogUses) {
   for (const int id : {kIdsAboutBox, kIdsSocketsInitFailed}) {
     const wchar_t* text = nullptr;
-    const int length = LoadStringW(nullptr, static_cast<UINT>(id),
-                                   reinterpret_cast<LPWSTR>(&text), 0);
+    const int length =
+        LoadStringW(nullptr, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
     ASSERT_GT(length, 0) << "string " << id;
     EXPECT_EQ(NarrowToUtf8(std::wstring_view(text, static_cast<size_t>(length))),
               LoadStringResource(id))
@@ -164,11 +163,25 @@ TEST(ProgramResourcesTest, TheMainDialogHasItsControlsInTabOrder) {
   EXPECT_EQ(dialog.cy, 271);
   EXPECT_EQ(dialog.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | DS_MODALFRAME),
             static_cast<DWORD>(WS_MINIMIZEBOX | DS_MODALFRAME));
-  const std::vector<int> expectedIds = {
-      kIdOk,        kIdLogView,       kIdSrcIp,       -1, -1, kIdGate,
-      -1,           kIdCai,           kIdRouteAdd,    kIdRouteRemove,
-      kIdRouteList, -1,               -1,             kIdMetric,
-      kIdLogClear,  kIdHandlerAdd,    kIdHandlerRemove, kIdHandlerList, -1};
+  const std::vector<int> expectedIds = {kIdOk,
+                                        kIdLogView,
+                                        kIdSrcIp,
+                                        -1,
+                                        -1,
+                                        kIdGate,
+                                        -1,
+                                        kIdCai,
+                                        kIdRouteAdd,
+                                        kIdRouteRemove,
+                                        kIdRouteList,
+                                        -1,
+                                        -1,
+                                        kIdMetric,
+                                        kIdLogClear,
+                                        kIdHandlerAdd,
+                                        kIdHandlerRemove,
+                                        kIdHandlerList,
+                                        -1};
   std::vector<int> ids;
   for (const TemplateControl& control : dialog.controls) {
     ids.push_back(control.id);
@@ -186,8 +199,8 @@ TEST(ProgramResourcesTest, TheLogViewIsAnUnsortedOwnerDataListBox) {
   EXPECT_EQ(log.y, 7);
   EXPECT_EQ(log.cx, 432);
   EXPECT_EQ(log.cy, 257);
-  const DWORD wanted = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED |
-                       WS_VSCROLL | WS_BORDER;
+  const DWORD wanted =
+      LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | WS_VSCROLL | WS_BORDER;
   EXPECT_EQ(log.style & wanted, wanted);
   EXPECT_EQ(log.style & (LBS_SORT | LBS_HASSTRINGS | WS_HSCROLL), 0u);
 }

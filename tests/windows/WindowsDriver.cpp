@@ -106,8 +106,7 @@ int ReportBox(HWND dialog, const wchar_t* title) {
       text = TextOf(child);
     }
   }
-  std::printf("title=%s text=%s\n", NarrowToUtf8(TextOf(box)).c_str(),
-              NarrowToUtf8(text).c_str());
+  std::printf("title=%s text=%s\n", NarrowToUtf8(TextOf(box)).c_str(), NarrowToUtf8(text).c_str());
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   return 0;
 }

@@ -11,11 +11,11 @@
 
 #include "adapters/AdapterList.h"
 #include "app/ProductVersion.h"
+#include "platform/windows/WindowsIpHelper.h"
+#include "platform/windows/WindowsProgramImage.h"
 #include "routing/ForwardTableRead.h"
 #include "routing/Ipv4Text.h"
 #include "routing/RoutePrimitives.h"
-#include "platform/windows/WindowsIpHelper.h"
-#include "platform/windows/WindowsProgramImage.h"
 
 namespace {
 
@@ -31,9 +31,8 @@ void PrintRoutes(IpHelper& platform) {
   for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
     const ForwardRow& row = table->Rows()[i];
     std::printf("route %s %s %s %u %u %u %u\n", FormatDotted(row.dwForwardDest).c_str(),
-                FormatDotted(row.dwForwardMask).c_str(),
-                FormatDotted(row.dwForwardNextHop).c_str(), row.dwForwardIfIndex,
-                row.dwForwardMetric1, row.dwForwardType, row.dwForwardProto);
+                FormatDotted(row.dwForwardMask).c_str(), FormatDotted(row.dwForwardNextHop).c_str(),
+                row.dwForwardIfIndex, row.dwForwardMetric1, row.dwForwardType, row.dwForwardProto);
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+// winsock2.h comes first: iphlpapi.h would otherwise pull in the old winsock.h.
 #include <winsock2.h>
+
 #include <iphlpapi.h>
 
 #include <vector>

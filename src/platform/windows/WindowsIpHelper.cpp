@@ -1,6 +1,8 @@
 #include "platform/windows/WindowsIpHelper.h"
 
+// winsock2.h comes first: iphlpapi.h would otherwise pull in the old winsock.h.
 #include <winsock2.h>
+
 #include <iphlpapi.h>
 
 #include <cstdlib>

@@ -29,10 +29,6 @@ class WinsockScope {
   bool started_ = false;
 };
 
-bool HoldsNul(std::string_view text) {
-  return text.find('\0') != std::string_view::npos;
-}
-
 }  // namespace
 
 // The platform's own socket-address parser, with its own leniency: whatever it accepts is an

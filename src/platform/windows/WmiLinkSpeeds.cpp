@@ -1,6 +1,8 @@
 #include "platform/windows/WmiLinkSpeeds.h"
 
+// windows.h comes first: the COM headers build on it.
 #include <windows.h>
+
 #include <ole2.h>
 #include <oleauto.h>
 #include <wbemdisp.h>

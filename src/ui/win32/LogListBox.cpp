@@ -103,9 +103,8 @@ void LogListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(background));
   if (item.itemID < lines_.size()) {
     const std::wstring text = WidenUtf8(lines_[item.itemID]);
-    HGDIOBJ previous = SelectObject(item.hDC, font_ != nullptr
-                                                  ? static_cast<HGDIOBJ>(font_)
-                                                  : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ previous = SelectObject(item.hDC, font_ != nullptr ? static_cast<HGDIOBJ>(font_)
+                                                               : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT bounds = item.rcItem;
@@ -171,8 +170,8 @@ bool LogListBox::HandleKey(WPARAM key) {
   return false;
 }
 
-LRESULT CALLBACK LogListBox::SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK LogListBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR self) {
   auto* logList = reinterpret_cast<LogListBox*>(self);
   if (message == WM_KEYDOWN && logList->HandleKey(wParam)) {
     return 0;

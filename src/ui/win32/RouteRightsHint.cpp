@@ -12,9 +12,9 @@ const wchar_t kRouteRightsToolTip[] =
     L"Changing routes needs administrator rights. Start Korvel with \"Run as administrator\".";
 
 void ExplainMissingRouteRights(HWND mainDialog, HINSTANCE instance) {
-  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                             mainDialog, nullptr, instance, nullptr);
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mainDialog, nullptr,
+                             instance, nullptr);
   if (tip == nullptr) {
     return;
   }

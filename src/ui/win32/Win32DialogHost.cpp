@@ -1,8 +1,8 @@
 #include "ui/win32/Win32DialogHost.h"
 
 #include "app/KorvelDlg.h"
-#include "ui/win32/Win32DialogView.h"
 #include "ui/win32/WarningMessage.h"
+#include "ui/win32/Win32DialogView.h"
 
 namespace korvel {
 
