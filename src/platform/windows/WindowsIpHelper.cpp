@@ -34,11 +34,12 @@ Status ReadPlatformBuffer(Call call, Status tooSmall, void** buffer) {
   return call(*buffer, &size);
 }
 
-Status ReadForwardRows(std::vector<ForwardRow>& rows) {
+Status ReadForwardRows(bool order, std::vector<ForwardRow>& rows) {
   void* buffer = nullptr;
   const Status status = ReadPlatformBuffer(
-      [](void* block, ULONG* size) {
-        return ::GetIpForwardTable(static_cast<MIB_IPFORWARDTABLE*>(block), size, FALSE);
+      [order](void* block, ULONG* size) {
+        return ::GetIpForwardTable(static_cast<MIB_IPFORWARDTABLE*>(block), size,
+                                   order ? TRUE : FALSE);
       },
       ERROR_INSUFFICIENT_BUFFER, &buffer);
   if (status == NO_ERROR && buffer != nullptr) {
@@ -90,11 +91,9 @@ Status WindowsIpHelper::SocketStartup() {
   return kStatusOk;
 }
 
-// The platform orders nothing when asked not to; the seam's flag is passed on as it came.
 Status WindowsIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) {
-  (void)order;
   std::vector<ForwardRow> rows;
-  const Status status = ReadForwardRows(rows);
+  const Status status = ReadForwardRows(order, rows);
   if (status != kStatusOk) {
     return status;
   }
