@@ -8,8 +8,6 @@ namespace korvel {
 namespace {
 
 constexpr uint32_t kNoAddress = 0xFFFFFFFF;
-constexpr uint32_t kUnusedMetric = 0xFFFFFFFF;
-
 ForwardRow BuildRouteRow(uint32_t destination, uint32_t mask, uint32_t gateway,
                          uint32_t interfaceIndex, uint32_t metric) {
   ForwardRow row;

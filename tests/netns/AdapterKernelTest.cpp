@@ -16,6 +16,7 @@
 #include "support/PrivateSysfs.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 // What the adapter query should say of one link, worked out from ip's JSON.
