@@ -110,6 +110,16 @@ Status WindowsIpHelper::DeleteIpForwardEntry(const ForwardRow& row) {
   return ::DeleteIpForwardEntry(&mib);
 }
 
+bool WindowsIpHelper::IsMainTableRow(const ForwardRow&) const {
+  return true;
+}
+
+void WindowsIpHelper::IdentifyCreatedRoute(ForwardRow* row) const {
+  if (row != nullptr) {
+    row->key = RouteKey{};
+  }
+}
+
 Status WindowsIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
   std::vector<AdapterRecord> records;
   const Status status = ReadAdapterRecords(records);

@@ -20,6 +20,11 @@ class WindowsIpHelper : public IpHelper {
   Status GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) override;
   Status CreateIpForwardEntry(const ForwardRow& row) override;
   Status DeleteIpForwardEntry(const ForwardRow& row) override;
+  // Windows changes one table only, the one it lists.
+  bool IsMainTableRow(const ForwardRow& row) const override;
+  // The platform row's own fields identify a Windows route: the key stays all zero, as in every
+  // row this layer lists.
+  void IdentifyCreatedRoute(ForwardRow* row) const override;
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;
   Status ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint64_t* luid) override;
   Status GetInterfaceMetricParameter(uint64_t luid, uint32_t* metric) override;
