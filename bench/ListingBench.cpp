@@ -6,8 +6,8 @@
 #include <string>
 
 #include "BenchTiming.h"
-#include "app/LogLines.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "routing/LogLines.h"
 #include "routing/RouteListing.h"
 
 namespace {

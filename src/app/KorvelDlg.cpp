@@ -19,18 +19,14 @@ CKorvelDlg::CKorvelDlg(AdapterList& adapters, ProgramImage* programImage)
     : m_adapterList(adapters), m_programImage(programImage), m_RouteHandlerTable(adapters) {}
 
 // The handler's routes go when m_RouteHandlerTable is destroyed, after the window is gone.
-CKorvelDlg::~CKorvelDlg() {
-  m_LogView = nullptr;
-}
+CKorvelDlg::~CKorvelDlg() = default;
 
 bool CKorvelDlg::OnInitDialog() {
   UpdateData(false);
   SetVersionCaption();
   AppendAboutMenuEntry();
-  if (m_LogView != nullptr) {
-    m_LogView->SetIcons();
-    m_LogView->SetLogFont("Courier", 14);
-  }
+  m_LogView->SetIcons();
+  m_LogView->SetLogFont("Courier", 14);
   FillSrcIpBox();
   m_nCAI = 12;
   UpdateData(false);
@@ -38,9 +34,6 @@ bool CKorvelDlg::OnInitDialog() {
 }
 
 bool CKorvelDlg::UpdateData(bool saveAndValidate) {
-  if (m_LogView == nullptr) {
-    return false;
-  }
   bool ok = true;
   DoDataExchange(saveAndValidate, ok);
   return ok;
@@ -82,9 +75,7 @@ bool CKorvelDlg::OnOK() {
 }
 
 void CKorvelDlg::OnLogClear() {
-  if (m_LogView != nullptr) {
-    m_LogView->ClearLog();
-  }
+  m_LogView->ClearLog();
 }
 
 void CKorvelDlg::OnRouteList() {
@@ -98,9 +89,7 @@ void CKorvelDlg::AppendLine(std::string_view line) {
 }
 
 void CKorvelDlg::AppendLines(LogLines&& lines) {
-  if (m_LogView != nullptr) {
-    m_LogView->AppendLog(std::move(lines));
-  }
+  m_LogView->AppendLog(std::move(lines));
 }
 
 }  // namespace korvel

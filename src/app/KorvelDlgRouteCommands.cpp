@@ -33,7 +33,7 @@ std::string AddRouteLine(bool created, const std::string& dest, const std::strin
 
 void CKorvelDlg::OnRouteAdd() {
   UpdateData(true);
-  int selection = m_LogView != nullptr ? m_LogView->GetSrcIpCurSel() : -1;
+  int selection = m_LogView->GetSrcIpCurSel();
   if (selection < 0) {
     AppendLine("* * INVALID ComboBox selection");
     return;

@@ -1,7 +1,7 @@
 #include "routing/RoutePrimitives.h"
 
 #include "platform/AddressText.h"
-#include "routing/ForwardTableRead.h"
+#include "platform/TwoCallRead.h"
 
 namespace korvel {
 

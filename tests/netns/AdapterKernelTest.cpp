@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TwoCallRead.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "routing/ForwardTableRead.h"
 #include "routing/RoutePrimitives.h"
 #include "support/NetnsFixture.h"
 #include "support/PrivateSysfs.h"
@@ -39,12 +39,6 @@ std::vector<uint8_t> HardwareOf(const std::string& text) {
     bytes.push_back(static_cast<uint8_t>(std::stoul(part, nullptr, 16)));
   }
   return bytes;
-}
-
-std::string MaskText(int prefixLength) {
-  uint32_t bits = prefixLength == 0 ? 0 : ~0u << (32 - prefixLength);
-  return std::to_string(bits >> 24) + "." + std::to_string((bits >> 16) & 255) + "." +
-         std::to_string((bits >> 8) & 255) + "." + std::to_string(bits & 255);
 }
 
 class AdapterKernel : public NetnsTest {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/IpHelper.h"
+#include "platform/TwoCallRead.h"
 #include "platform/linux/LinuxRouteKey.h"
-#include "routing/ForwardTableRead.h"
 #include "support/IpRouteRows.h"
 
 namespace korvel::test {

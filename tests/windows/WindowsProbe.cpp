@@ -11,9 +11,9 @@
 
 #include "adapters/AdapterList.h"
 #include "app/ProductVersion.h"
+#include "platform/TwoCallRead.h"
 #include "platform/windows/WindowsIpHelper.h"
 #include "platform/windows/WindowsProgramImage.h"
-#include "routing/ForwardTableRead.h"
 #include "routing/Ipv4Text.h"
 #include "routing/RoutePrimitives.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/LogLines.h"
+#include "routing/LogLines.h"
 
 namespace korvel {
 

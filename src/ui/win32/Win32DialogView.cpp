@@ -67,6 +67,7 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     case WM_DESTROY:
+      session_.reset();
       log_.Detach();
       return FALSE;
     default:
@@ -76,8 +77,7 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Win32DialogView::OnInitDialog() {
   log_.Attach(Control(IDC_LOGVIEW));
-  dialog_.AttachView(this);
-  dialog_.OnInitDialog();
+  session_.emplace(dialog_, *this);
   if (!mayChangeRoutes_) {
     ExplainMissingRouteRights(window_, instance_);
   }

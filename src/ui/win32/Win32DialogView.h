@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "app/DialogSession.h"
 #include "app/DialogView.h"
 #include "ui/win32/LogListBox.h"
 
@@ -51,6 +54,8 @@ class Win32DialogView : public DialogView {
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   LogListBox log_;
+  // The logic sees the window from WM_INITDIALOG until WM_DESTROY.
+  std::optional<DialogSession> session_;
 };
 
 }  // namespace korvel
