@@ -8,6 +8,7 @@
 // Arguments: interface indexes whose LUID and metric to ask for.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "adapters/AdapterList.h"
 #include "app/ProductVersion.h"
@@ -21,6 +22,12 @@ namespace {
 
 using namespace korvel;
 
+std::string Dotted(uint32_t address) {
+  std::string text;
+  AppendDotted(text, address);
+  return text;
+}
+
 void PrintRoutes(IpHelper& platform) {
   PlatformBuffer buffer = ReadForwardTable(platform);
   if (!buffer) {
@@ -30,8 +37,8 @@ void PrintRoutes(IpHelper& platform) {
   const ForwardTable* table = buffer.As<ForwardTable>();
   for (uint32_t i = 0; i < table->dwNumEntries; ++i) {
     const ForwardRow& row = table->Rows()[i];
-    std::printf("route %s %s %s %u %u %u %u\n", FormatDotted(row.dwForwardDest).c_str(),
-                FormatDotted(row.dwForwardMask).c_str(), FormatDotted(row.dwForwardNextHop).c_str(),
+    std::printf("route %s %s %s %u %u %u %u\n", Dotted(row.dwForwardDest).c_str(),
+                Dotted(row.dwForwardMask).c_str(), Dotted(row.dwForwardNextHop).c_str(),
                 row.dwForwardIfIndex, row.dwForwardMetric1, row.dwForwardType, row.dwForwardProto);
   }
 }
