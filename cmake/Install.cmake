@@ -4,7 +4,8 @@
 #
 # The launcher, the desktop entry and the polkit action name the installed program by its full
 # path, and polkit compares that path exactly. The path is only known at install time (`cmake
-# --install --prefix` and CPack choose their own prefix), so these three files are written then.
+# --install --prefix` and CPack choose their own prefix), so these three files are written then,
+# by cmake/InstallLaunchers.cmake.
 include(GNUInstallDirs)
 
 set(KORVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
@@ -37,18 +38,9 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/korvel.1.gz
 
 # Files that name the installed program, written with the prefix of this install.
 install(CODE "
-  set(KORVEL_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/korvel\")
-  set(KORVEL_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/korvel-pkexec\")
-  set(staging \"${PROJECT_BINARY_DIR}/packaging/install-time\")
-  configure_file(\"${KORVEL_PACKAGING_DIR}/korvel-pkexec.in\" \"\${staging}/korvel-pkexec\" @ONLY)
-  configure_file(\"${KORVEL_PACKAGING_DIR}/korvel.desktop.in\" \"\${staging}/korvel.desktop\" @ONLY)
-  configure_file(\"${KORVEL_PACKAGING_DIR}/org.korvel.policy.in\" \"\${staging}/org.korvel.policy\" @ONLY)
-  file(INSTALL \"\${staging}/korvel-pkexec\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
-       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                        WORLD_READ WORLD_EXECUTE)
-  file(INSTALL \"\${staging}/korvel.desktop\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
-  file(INSTALL \"\${staging}/org.korvel.policy\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/polkit-1/actions\")
+  set(KORVEL_PACKAGING_DIR \"${KORVEL_PACKAGING_DIR}\")
+  set(KORVEL_STAGING_DIR \"${PROJECT_BINARY_DIR}/packaging/install-time\")
+  set(KORVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(KORVEL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
 ")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLaunchers.cmake)

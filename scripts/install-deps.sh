@@ -10,6 +10,7 @@ packages=(
   libmnl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   iproute2 binutils file dpkg-dev
+  libxml2-utils libglib2.0-bin
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

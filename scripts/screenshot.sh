@@ -68,6 +68,7 @@ free_display_number() {
 xvfb=""
 window_manager=""
 sandbox=""
+private=$(mktemp -d)
 # shellcheck disable=SC2317  # run by the trap below
 cleanup() {
   # The sandbox ends Korvel as Escape would and removes its namespace; wait for that.
@@ -78,6 +79,7 @@ cleanup() {
   [ -z "$window_manager" ] || kill "$window_manager" 2>/dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
+  rm -rf "$private"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -126,8 +128,10 @@ xdotool mousemove --window "$window" "$list_x" "$list_y" click 1
 xdotool mousemove 0 0
 sleep 1
 
+# The picture is taken into a folder of root's own and then written into the output folder as
+# that folder's owner: a fixed name such as "$output.tmp.png", written as root, could be a link
+# that anyone who may write to the folder planted to any file.
+import -window "$window" -frame -strip -define png:exclude-chunks=date,time "png:$private/shot.png"
 mkdir -p "$(dirname "$output")"
-import -window "$window" -frame -strip -define png:exclude-chunks=date,time \
-  "png:$output.tmp.png"
-mv "$output.tmp.png" "$output"
+"$here/write-as-folder-owner.sh" "$output" <"$private/shot.png"
 echo "Saved $output"

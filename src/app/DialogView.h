@@ -40,7 +40,8 @@ class DialogView {
   virtual void SetCaption(std::string_view caption) = 0;
   virtual void AppendWindowMenuEntry(std::string_view text, int command) = 0;  // after a separator
   virtual void SetIcons() = 0;
-  virtual void SetLogFont(std::string_view face, int pixelHeight) = 0;
+  // The log's font: that face, normal weight, its lines (ascent and descent) cellHeight pixels.
+  virtual void SetLogFont(std::string_view face, int cellHeight) = 0;
 
   // Runs the About box modally.
   virtual void RunAboutBox() = 0;

@@ -77,7 +77,9 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   if (!buffer) {
     return false;
   }
-  auto duplicate = [&](const ForwardRow& existing) { return IsSameAddedRoute(existing, row); };
+  auto duplicate = [&](const ForwardRow& existing) {
+    return platform.IsMainTableRow(existing) && IsSameAddedRoute(existing, row);
+  };
   if (FirstRow(buffer, duplicate) != nullptr) {
     return false;
   }
@@ -85,8 +87,9 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
 }
 
 bool DeleteRoute(IpHelper& platform, uint32_t destination) {
-  return DeleteFirstRow(platform,
-                        [&](const ForwardRow& row) { return row.dwForwardDest == destination; });
+  return DeleteFirstRow(platform, [&](const ForwardRow& row) {
+    return row.dwForwardDest == destination && platform.IsMainTableRow(row);
+  });
 }
 
 bool DeleteAddedRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,

@@ -10,12 +10,14 @@ namespace korvel {
 // Dotted IPv4 text to an address in network byte order; 0xFFFFFFFF for anything else.
 uint32_t ParseIPv4(std::string_view text);
 
-// Creates a unicast route (type 4, protocol 3) unless the table already holds one with the same
-// destination, interface and gateway of that type and protocol. True when it was created.
+// Creates a unicast route (type 4, protocol 3) in the main table unless the main table already
+// holds one with the same destination, interface and gateway of that type and protocol; rows of
+// other tables do not count. True when it was created.
 bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
               uint32_t interfaceIndex, uint32_t metric);
 
-// Deletes the first route in table order whose destination is destination, exactly as read.
+// Deletes the first main-table route in table order whose destination is destination, exactly as
+// read. Routes of other tables are never deleted.
 bool DeleteRoute(IpHelper& platform, uint32_t destination);
 
 // Deletes the first route in table order that AddRoute would have made with these values: the

@@ -1,5 +1,9 @@
 // Dialog units to pixels, and the application's name.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "ui/qt/ApplicationName.h"
 #include "ui/qt/DialogUnits.h"
@@ -64,6 +68,40 @@ INSTANTIATE_TEST_SUITE_P(ProgramPaths, ApplicationName,
                                            NameCase{"/opt/k.v2/korvel", "korvel"},
                                            NameCase{"/opt/korvel.tar.bin", "korvel.tar"},
                                            NameCase{"/home/u/.korvel", ".korvel"}));
+
+// The running program's own file, through a link such as /proc/self/exe; nullptr: no link.
+struct OwnFileCase {
+  const char* target;
+  const char* name;
+};
+
+void PrintTo(const OwnFileCase& c, std::ostream* out) {
+  *out << (c.target == nullptr ? "(no link)" : c.target);
+}
+
+class OwnApplicationNameOf : public ::testing::TestWithParam<OwnFileCase> {};
+
+TEST_P(OwnApplicationNameOf, IsItsFileNameWithoutExtension) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("korvel-own-name-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path link = folder / "exe";
+  std::filesystem::remove(link);
+  if (GetParam().target != nullptr) {
+    std::filesystem::create_symlink(GetParam().target, link);
+  }
+  EXPECT_EQ(OwnApplicationName(link), QString::fromUtf8(GetParam().name));
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OwnApplicationNameOf,
+                         ::testing::Values(OwnFileCase{"/opt/tools/routes.bin", "routes"},
+                                           OwnFileCase{"/usr/bin/korvel2 (deleted)", "korvel2"},
+                                           OwnFileCase{nullptr, "korvel"}));
+
+TEST(OwnApplicationName, OfThisProgramIsItsOwnFilesName) {
+  EXPECT_EQ(OwnApplicationName(), "korvel_gui_tests");
+}
 
 }  // namespace
 }  // namespace korvel

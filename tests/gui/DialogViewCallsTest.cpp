@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include "GuiTestSupport.h"
@@ -89,10 +90,13 @@ TEST(DialogViewCaption, StartsAsTheTemplatesCaption) {
   EXPECT_EQ(window.GetCaption(), "Korvel");
 }
 
-TEST_F(DialogViewCalls, LogFontIsAMonospaceFaceOfTheGivenPixelHeight) {
+// The height is the whole line's, as the log's rows show it, not the em's.
+TEST_F(DialogViewCalls, LogFontIsAMonospaceFaceWhoseLinesAreTheGivenHeight) {
   view().SetLogFont("Courier", 14);
   const QFont font = dialog.log().font();
-  EXPECT_EQ(font.pixelSize(), 14);
+  const QFontMetrics metrics(font);
+  EXPECT_EQ(metrics.height(), 14);
+  EXPECT_EQ(metrics.lineSpacing(), 14);
   EXPECT_EQ(font.weight(), QFont::Normal);
   EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "GuiTestSupport.h"
 #include "ui/qt/LogListModel.h"
@@ -220,6 +221,54 @@ TEST_F(MainDialogBehaviour, ChoosingAnotherAddressShowsItsGateway) {
   PressKey(Qt::Key_Up);
   EXPECT_EQ(dialog.EditText(kIdGate), "192.168.1.1");
 }
+
+// Typing an item's exact text into the box's field and leaving it selects nothing: with an
+// invalid CAI, no selection handler may read the fields, show their message and swallow a click.
+struct LeavingSrcIp {
+  const char* name;
+  std::function<void(OpenDialog&)> leave;
+};
+
+void PrintTo(const LeavingSrcIp& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TypedSrcIpText : public ::testing::TestWithParam<LeavingSrcIp> {
+ protected:
+  TwoAdapterPlatform platform;
+};
+
+TEST_P(TypedSrcIpText, IsNoSelection) {
+  OpenDialog dialog(platform);
+  dialog.SetEditText(kIdCai, "256");
+  auto* srcIp = dialog.Control<QComboBox>(kIdSrcIp);
+  srcIp->setFocus();
+  ASSERT_NE(srcIp->lineEdit(), nullptr);
+  srcIp->lineEdit()->clear();
+  QTest::keyClicks(srcIp->lineEdit(), "10.1.2.3");
+  ASSERT_EQ(srcIp->currentText(), "10.1.2.3");
+
+  SeenMessage seen;
+  AnswerNextMessageBox(seen);
+  GetParam().leave(dialog);
+
+  EXPECT_FALSE(seen.shown) << seen.text.toStdString();
+  EXPECT_EQ(srcIp->currentIndex(), 0);
+  EXPECT_EQ(dialog.window().GetSrcIpCurSel(), 0);
+  EXPECT_EQ(dialog.EditText(kIdGate), "192.168.1.1");
+  EXPECT_EQ(dialog.EditText(kIdCai), "256") << "the fields were rewritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TabAndClick, TypedSrcIpText,
+    ::testing::Values(LeavingSrcIp{"Tab", [](OpenDialog&) { PressKey(Qt::Key_Tab); }},
+                      LeavingSrcIp{"ClickOnList",
+                                   [](OpenDialog& dialog) {
+                                     dialog.Click(kIdRouteList);
+                                     EXPECT_FALSE(LogRows(dialog.window()).empty())
+                                         << "the click was lost";
+                                   }}),
+    [](const ::testing::TestParamInfo<LeavingSrcIp>& info) { return info.param.name; });
 
 TEST_F(MainDialogBehaviour, SelectionSetByTheProgramCallsNoHandler) {
   dialog.window().SetSrcIpCurSel(1);

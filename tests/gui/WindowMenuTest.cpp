@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,16 @@ QStringList Entries(QWidget& popup) {
     entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
   return entries;
+}
+
+// The Menu key as X11 delivers it: first a context-menu event of the keyboard to the window,
+// which the toolkit hands to the control with the focus, then the key itself.
+void PressMenuKey() {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+  QApplication::sendEvent(focus->window()->windowHandle(), &event);
+  PressKey(Qt::Key_Menu);
 }
 
 class WindowMenu : public ::testing::Test {
@@ -111,14 +123,20 @@ TEST_P(WindowMenuKeys, OpenIt) {
     entries = Entries(popup);
     popup.close();
   });
-  PressKey(GetParam().key, GetParam().modifiers);
-  EXPECT_EQ(entries.value(3), "&About Korvel...");
+  if (GetParam().key == Qt::Key_Menu) {
+    PressMenuKey();
+  } else {
+    PressKey(GetParam().key, GetParam().modifiers);
+  }
+  EXPECT_EQ(entries.value(3), "&About Korvel...") << entries.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MenuAndShiftF10, WindowMenuKeys,
     ::testing::Values(MenuKey{"MenuOnOk", Qt::Key_Menu, Qt::NoModifier, kIdOk},
                       MenuKey{"MenuInCai", Qt::Key_Menu, Qt::NoModifier, kIdCai},
+                      MenuKey{"MenuInGate", Qt::Key_Menu, Qt::NoModifier, kIdGate},
+                      MenuKey{"MenuInSrcIp", Qt::Key_Menu, Qt::NoModifier, kIdSrcIp},
                       MenuKey{"MenuInLog", Qt::Key_Menu, Qt::NoModifier, kIdLogView},
                       MenuKey{"ShiftF10OnOk", Qt::Key_F10, Qt::ShiftModifier, kIdOk},
                       MenuKey{"ShiftF10InSrcIp", Qt::Key_F10, Qt::ShiftModifier, kIdSrcIp}),
@@ -137,7 +155,7 @@ TEST_F(WindowMenu, AboutEntryOpensTheAboutBoxByItsAccessKey) {
         nullptr);
     PressKey(Qt::Key_A);
   });
-  PressKey(Qt::Key_Menu);
+  PressMenuKey();
   EXPECT_EQ(aboutTitle, "About Korvel");
   EXPECT_TRUE(dialog.window().isVisible());
   EXPECT_EQ(LogRows(dialog.window()), log);
@@ -146,14 +164,14 @@ TEST_F(WindowMenu, AboutEntryOpensTheAboutBoxByItsAccessKey) {
 
 TEST_F(WindowMenu, MinimizeEntryMinimizes) {
   WhenPopupOpens([](QWidget&) { PressKey(Qt::Key_N); });
-  PressKey(Qt::Key_Menu);
+  PressMenuKey();
   EXPECT_TRUE(dialog.window().isMinimized());
 }
 
 TEST_F(WindowMenu, CloseEntryEndsTheDialogAsEscapeDoes) {
   QSignalSpy finished(&dialog.window(), &QDialog::finished);
   WhenPopupOpens([](QWidget&) { PressKey(Qt::Key_C); });
-  PressKey(Qt::Key_Menu);
+  PressMenuKey();
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Rejected);
 }

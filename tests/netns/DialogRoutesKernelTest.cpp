@@ -23,6 +23,8 @@ namespace {
 // The test process sees the host's sysfs, not the namespace's: the link-speed probe gets none.
 constexpr const char* kNoSysfs = "/dev/null/no-sysfs";
 
+constexpr uint32_t kMainTable = 254;
+
 // The main dialog on this thread's namespace and a fake window. Close() ends it as the
 // application does: the window goes first, then the dialog object with its handler table.
 struct KernelDialog {
@@ -71,12 +73,12 @@ class DialogRoutesKernel : public NetnsTest {
         "route add default via 172.16.0.1 metric 600\n");
   }
 
-  // Presses "Remove" of "Route Manipulation" and checks that the first route to destination in
-  // ip's order, and only it, went.
+  // Presses "Remove" of "Route Manipulation" and checks that the first main-table route to
+  // destination in ip's order, and only it, went.
   void RemoveAndExpectFirstGone(KernelDialog& window, const std::string& destination) {
     const std::vector<WitnessRow> before = IpRouteRows();
     auto first = std::find_if(before.begin(), before.end(), [&](const WitnessRow& row) {
-      return row.destination == AddressOf(destination);
+      return row.destination == AddressOf(destination) && row.table == kMainTable;
     });
     ASSERT_NE(first, before.end());
     SCOPED_TRACE(::testing::Message() << "first in table order: " << *first);
@@ -124,7 +126,8 @@ TEST_F(DialogRoutesKernel, AddRouteTakesTheSelectedGatewayAndItsInterfaceMetric)
       << "these routes outlive the dialog";
 }
 
-TEST_F(DialogRoutesKernel, RemoveDeletesTheFirstRouteToTheNetworkWhoeverMadeIt) {
+// Routes are removed where they are made, in the main table; a route of another table stays.
+TEST_F(DialogRoutesKernel, RemoveDeletesTheFirstMainTableRouteToTheNetworkWhoeverMadeIt) {
   KernelDialog window;
   window.view.edits[kIdCai] = "10";
   window.dialog->OnRouteAdd();
@@ -134,7 +137,7 @@ TEST_F(DialogRoutesKernel, RemoveDeletesTheFirstRouteToTheNetworkWhoeverMadeIt) 
       "route add 10.0.0.0/24 via 172.16.0.1\n"
       "route add 10.0.0.0/8 via 172.16.0.1 metric 3 table 100\n");
 
-  for (int press = 0; press < 4; ++press) {
+  for (int press = 0; press < 3; ++press) {
     SCOPED_TRACE(press);
     RemoveAndExpectFirstGone(window, "10.0.0.0");
   }
@@ -142,6 +145,7 @@ TEST_F(DialogRoutesKernel, RemoveDeletesTheFirstRouteToTheNetworkWhoeverMadeIt) 
   window.dialog->OnRouteRemove();
   EXPECT_EQ(window.LastLine(), "* FAILS Deleting- Dest:10.0.0.0");
   EXPECT_EQ(IpRouteRows(), left);
+  EXPECT_EQ(IpJson({"route", "show", "table", "100"}).size(), 1u);
 }
 
 // A handler route lives as long as the dialog object. Its clean-up deletes it alone, also when a

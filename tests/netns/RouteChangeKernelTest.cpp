@@ -275,6 +275,87 @@ TEST_F(RouteChangeKernel, DeleteTakesOneNextHopOutOfAMultipathRouteBehindAnother
   EXPECT_EQ(routes[2]["nexthops"][1]["gateway"], "10.2.0.1");
 }
 
+// Routes that use nexthop objects, as routing daemons install them: "Remove" deletes such a
+// route by its nexthop id, refuses to cut one hop of a route that uses a group (route and group
+// stay as they were), and never deletes a nexthop object.
+TEST_F(RouteChangeKernel, RemoveHandlesRoutesThatUseNexthopObjects) {
+  IpBatch(
+      "nexthop add id 5 via 10.1.0.1 dev kv0\n"
+      "nexthop add id 6 via 10.2.0.1 dev kv1\n"
+      "nexthop add id 7 group 5/6\n"
+      "route add 34.0.0.0/8 nhid 5 proto bgp\n"
+      "route add 35.0.0.0/8 nhid 7 proto bgp\n"
+      "route add 36.0.0.0/8 nhid 5 proto bgp\n"
+      "route append 36.0.0.0/8 via 10.2.0.1 proto static\n");
+  struct Case {
+    const char* network;
+    bool removed;
+    const char* left;  // what ip then shows of that network, in its order
+  } cases[] = {
+      {"34.0.0.0", true, ""},
+      {"35.0.0.0", false, "7"},
+      {"36.0.0.0", true, "10.2.0.1"},
+  };
+  LinuxIpHelper platform;
+  const nlohmann::json nexthops = IpJson({"nexthop", "show"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.network);
+    const std::vector<WitnessRow> others = IpRouteRows();
+    EXPECT_EQ(DeleteRoute(platform, AddressOf(c.network)), c.removed);
+    std::string left;
+    for (const nlohmann::json& route : IpJson({"route", "show", std::string(c.network) + "/8"})) {
+      left += route.contains("nhid") ? std::to_string(route["nhid"].get<int>())
+                                     : route.value("gateway", "?");
+    }
+    EXPECT_EQ(left, c.left);
+    if (!c.removed) {
+      EXPECT_EQ(IpRouteRows(), others);
+    }
+  }
+  EXPECT_EQ(IpJson({"nexthop", "show"}), nexthops) << "nexthop objects are never deleted";
+}
+
+// The multipath route changed after it was listed: hop removal deletes exactly the route it read
+// (every hop named) before it makes the route again without the hop, so a route that another
+// maker put first is never touched, and a route that is no longer what was read stays as it is.
+TEST_F(RouteChangeKernel, HopRemovalNeverChangesAnotherRoute) {
+  struct Case {
+    const char* name;
+    const char* meanwhile;  // ip commands run between the listing and the delete
+    bool removed;
+  } cases[] = {
+      {"nothing changed", "", true},
+      {"another route prepended", "route prepend 172.18.0.0/16 via 10.3.0.1 proto dhcp metric 5\n",
+       true},
+      {"the hops changed",
+       "route replace 172.18.0.0/16 metric 5 nexthop via 10.1.0.1 dev kv0 nexthop via 10.3.0.1 "
+       "dev kv2\n",
+       false},
+      {"replaced by a plain route",
+       "route replace 172.18.0.0/16 via 10.3.0.1 proto dhcp metric 5\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IpBatch(
+        "route add 172.18.0.0/16 metric 5 nexthop via 10.1.0.1 dev kv0 nexthop via 10.2.0.1 dev "
+        "kv1\n");
+    LinuxIpHelper platform;
+    std::optional<ForwardRow> row =
+        ListedRow(platform, Row("172.18.0.0", 16, "10.2.0.1", "kv1", 5, 4, 3));
+    ASSERT_TRUE(row.has_value());
+    if (*c.meanwhile != '\0') {
+      IpBatch(c.meanwhile);
+    }
+    const std::vector<WitnessRow> before = IpRouteRows();
+    Status status = platform.DeleteIpForwardEntry(*row);
+    EXPECT_EQ(status == kStatusOk, c.removed) << status;
+    EXPECT_EQ(Sorted(IpRouteRows()),
+              Sorted(c.removed ? Without(before, Row("172.18.0.0", 16, "10.2.0.1", "kv1", 5, 4, 3))
+                               : before));
+    Ip({"route", "flush", "172.18.0.0/16"});
+  }
+}
+
 TEST_F(RouteChangeKernel, RoutePrimitivesAddOnceAndDeleteInTableOrder) {
   LinuxIpHelper platform;
   uint32_t destination = AddressOf("12.0.0.0");

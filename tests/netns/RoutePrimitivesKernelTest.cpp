@@ -2,6 +2,7 @@
 // whole table: what they change, and that they change nothing else.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/rtnetlink.h>
 
 #include <algorithm>
 #include <string>
@@ -71,7 +72,7 @@ TEST_F(RoutePrimitivesKernel, AddRouteSkipsOnlyWhatReadsAsTheSameRoute) {
   const Case cases[] = {
       {"route add 13.0.0.0/8 via 10.1.0.1 metric 7", "13.0.0.0", false},
       {"route add 14.0.0.0/16 via 10.1.0.1 proto static", "14.0.0.0", false},
-      {"route add 15.0.0.0/8 via 10.1.0.1 proto static table 100", "15.0.0.0", false},
+      {"route add 15.0.0.0/8 via 10.1.0.1 proto static table 100", "15.0.0.0", true},
       {"route add 16.0.0.0/8 via 10.1.0.1 proto zebra", "16.0.0.0", true},
       {"route add 17.0.0.0/8 via 10.1.0.1 proto kernel", "17.0.0.0", true},
       {"route add 18.0.0.0/8 via 10.2.0.1 proto static", "18.0.0.0", true},
@@ -88,10 +89,12 @@ TEST_F(RoutePrimitivesKernel, AddRouteSkipsOnlyWhatReadsAsTheSameRoute) {
   }
 }
 
-// Each call deletes the first row in ip's order whose destination is the one asked for, whatever
-// its mask, gateway, table, type or maker, and leaves every other row where it was.
-TEST_F(RoutePrimitivesKernel, DeleteRouteTakesTheFirstInTableOrderAndNothingElse) {
+// Each call deletes the first main-table row in ip's order whose destination is the one asked
+// for, whatever its mask, gateway, type or maker, and leaves every other row where it was: the
+// routes of other tables too, such as the kernel's local 127.0.0.0/8 that loopback needs.
+TEST_F(RoutePrimitivesKernel, DeleteRouteTakesTheFirstOfTheMainTableAndNothingElse) {
   IpBatch(
+      "link set lo up\n"
       "route add 12.0.0.0/8 via 10.1.0.1 proto static metric 5\n"
       "route append 12.0.0.0/8 via 10.2.0.1 proto static metric 5\n"
       "route add 12.0.0.0/8 via 10.2.0.1 metric 32\n"
@@ -106,13 +109,16 @@ TEST_F(RoutePrimitivesKernel, DeleteRouteTakesTheFirstInTableOrderAndNothingElse
     std::string destination;
     size_t routes;
   };
-  // Destination 0.0.0.0: the default routes of both tables, and 0.0.0.0/8.
-  const Case cases[] = {{"12.0.0.0", 6}, {"0.0.0.0", 4}};
+  // Destination 0.0.0.0: the main table's two default routes and 0.0.0.0/8, not table 100's
+  // default route. 127.0.0.0: only table local has it.
+  const Case cases[] = {{"12.0.0.0", 4}, {"0.0.0.0", 3}, {"127.0.0.0", 0}};
   LinuxIpHelper platform;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     const uint32_t destination = AddressOf(c.destination);
-    auto isTarget = [&](const WitnessRow& row) { return row.destination == destination; };
+    auto isTarget = [&](const WitnessRow& row) {
+      return row.destination == destination && row.table == RT_TABLE_MAIN;
+    };
     size_t deleted = 0;
     for (std::vector<WitnessRow> before = IpRouteRows();
          std::any_of(before.begin(), before.end(), isTarget); before = IpRouteRows()) {
@@ -130,6 +136,13 @@ TEST_F(RoutePrimitivesKernel, DeleteRouteTakesTheFirstInTableOrderAndNothingElse
   }
   EXPECT_EQ(IpJson({"route", "show", "12.1.0.0/16"}).size(), 1u);
   EXPECT_EQ(IpJson({"route", "show", "13.0.0.0/8"}).size(), 1u);
+  EXPECT_EQ(IpJson({"route", "show", "table", "100"}).size(), 3u);
+  const nlohmann::json local = IpJson({"route", "show", "table", "local"});
+  EXPECT_EQ(
+      std::count_if(local.begin(), local.end(),
+                    [](const nlohmann::json& route) { return route["dst"] == "127.0.0.0/8"; }),
+      1)
+      << local.dump();
 }
 
 }  // namespace

@@ -112,9 +112,33 @@ TEST_F(FakeSysfs, ADirectoryThatCannotBeReadGivesNothing) {
   EXPECT_TRUE(instances.empty());
 }
 
-TEST_F(FakeSysfs, ALinkWhoseIndexCannotBeReadEndsTheList) {
-  AddLink("only", std::nullopt, "100");
-  EXPECT_TRUE(Enumerate().empty());
+// Entries that are no link, wherever the directory lists them, take no link away.
+TEST_F(FakeSysfs, EntriesWithoutAReadableIndexArePassedOver) {
+  struct NotALink {
+    const char* name;
+    bool directory;
+    std::optional<std::string> ifindex;
+  };
+  const std::vector<NotALink> entries = {
+      {"bonding_masters", false, std::nullopt},  // the bonding driver's control file
+      {"gone", true, std::nullopt},              // a link removed while the folder is read
+      {"garbled", true, "two\n"},
+  };
+  for (const NotALink& entry : entries) {
+    if (entry.directory) {
+      AddLink(entry.name, entry.ifindex, "100\n");
+    } else {
+      std::ofstream(root_ / entry.name) << "bond0\n";
+    }
+  }
+  for (const char* link : {"a0", "m0", "z0"}) {
+    AddLink(link, std::to_string(link[0] - 'a' + 2), "100\n");
+  }
+  std::vector<std::string> names;
+  for (const LinkSpeedInstance& instance : Enumerate()) {
+    names.push_back(instance.name.value_or("(no name)"));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a0", "m0", "z0"}));
 }
 
 TEST_F(FakeSysfs, WirelessMarkCountsOnlyForTheLinkWithThatIndex) {

@@ -96,6 +96,24 @@ TEST(RouteMessage, UnicastRouteThroughGatewayBecomesOneFullRow) {
   EXPECT_TRUE(DecodeRouteKey(row.key).hasPriority);
 }
 
+// A route that uses a nexthop object: the kernel still reports the object's gateway, and the key
+// keeps the id that deleting it needs.
+TEST(RouteMessage, TheNexthopIdIsPartOfTheKey) {
+  DatagramBuilder message;
+  BeginRoute(message, 8);
+  PutDestination(message, Ip4(34, 0, 0, 0));
+  message.PutU32(RTA_NH_ID, 5);
+  PutGateway(message, Ip4(192, 168, 1, 1));
+  message.PutU32(RTA_OIF, 7);
+  message.End();
+
+  Parsed parsed = Parse(message.First());
+  ASSERT_EQ(parsed.status, kOk);
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.rows[0].dwForwardNextHop, Ip4(192, 168, 1, 1));
+  EXPECT_EQ(DecodeRouteKey(parsed.rows[0].key).nexthopId, 5u);
+}
+
 TEST(RouteMessage, DefaultBlackholeWithoutAttributesIsAnInvalidRowOfZeros) {
   DatagramBuilder message;
   BeginRoute(message, 0, RTN_BLACKHOLE);
@@ -278,6 +296,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [](DatagramBuilder& m) {
                       BeginRoute(m, 16);
                       m.PutBytes(RTA_MULTIPATH, nullptr, 0);
+                      m.End();
+                    }},
+        BrokenRoute{"NexthopIdOfTwoBytes",
+                    [](DatagramBuilder& m) {
+                      BeginRoute(m, 8);
+                      const uint16_t two = 5;
+                      m.PutBytes(RTA_NH_ID, &two, sizeof two);
+                      m.End();
+                    }},
+        BrokenRoute{"TwoMultipaths",
+                    [](DatagramBuilder& m) {
+                      BeginRoute(m, 16);
+                      m.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
+                      m.PutMultipath({{Ip4(10, 2, 0, 1), 4, 0}});
                       m.End();
                     }}),
     [](const ::testing::TestParamInfo<BrokenRoute>& info) { return info.param.name; });

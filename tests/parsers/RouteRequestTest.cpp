@@ -115,6 +115,22 @@ TEST(DeleteRequest, LeavesPriorityOutWhenTheRouteHadNone) {
   EXPECT_EQ(back.facts.hops[0].ifIndex, 0u);
 }
 
+// The kernel refuses a gateway or interface beside a nexthop id, and matches such a route only by
+// the id.
+TEST(DeleteRequest, NamesTheNexthopObjectInsteadOfGatewayAndInterface) {
+  ForwardRow row = ClassARow();  // via 192.168.1.1 on interface 3, as the route's object says
+  row.key = EncodeRouteKey(
+      LinuxRouteKey{RT_TABLE_MAIN, 5, 8, 0, 0, RTN_UNICAST, RTPROT_BGP, false, 1, 0, 0});
+  std::optional<NetlinkRequest> request;
+  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
+  ReadBack back = Read(*request);
+  EXPECT_EQ(back.facts.nexthopId, 5u);
+  EXPECT_EQ(back.facts.protocol, RTPROT_BGP);
+  ASSERT_EQ(back.facts.hops.size(), 1u);
+  EXPECT_FALSE(back.facts.hops[0].hasGateway);
+  EXPECT_EQ(back.facts.hops[0].ifIndex, 0u);
+}
+
 TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
   ForwardRow row = ClassARow();  // key all zero
   std::optional<NetlinkRequest> request;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what the korvel binary does without a display: one sentence on how to go on, instead of
-# the toolkit's error, and a non-zero status; and that a platform which needs no display, chosen
-# by argument, still starts. Korvel runs in a network namespace of its own (only lo).
+# the toolkit's error, and a non-zero status, also when an argument asks for a platform that needs
+# no display (arguments are ignored). Korvel runs in a network namespace of its own (only lo).
 #
 #   no-display-test.sh KORVEL
 set -uo pipefail
@@ -37,33 +37,16 @@ else
     "stderr: $(cat "$work/err")"
 fi
 
-# -platform offscreen needs no display: Korvel starts, and ends normally on SIGTERM.
-"${without_display[@]}" unshare --net -- "$korvel" -platform offscreen >"$work/out" 2>&1 &
-pid=$!
-ready=false
-for _ in $(seq 200); do
-  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
-  [ -n "$mask" ] || break
-  if (((0x$mask >> 14) & 1)); then
-    ready=true
-    break
-  fi
-  sleep 0.05
-done
-if $ready; then
-  kill -TERM "$pid"
-  wait "$pid"
-  status=$?
+# An argument cannot choose the platform: Korvel hands the toolkit none, so "-platform
+# offscreen" leaves it without a display all the same.
+timeout 30 "${without_display[@]}" unshare --net -- "$korvel" -platform offscreen \
+  >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "$sentence" ]; then
+  pass "-platform offscreen as an argument changes nothing"
 else
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid"
-  status="never ready"
-fi
-if [ "$status" = 0 ]; then
-  pass "-platform offscreen starts without a display and ends normally on SIGTERM"
-else
-  fail "-platform offscreen starts without a display and ends normally on SIGTERM" \
-    "status $status" "$(cat "$work/out")"
+  fail "-platform offscreen as an argument changes nothing" "status $status" \
+    "stderr: $(cat "$work/err")"
 fi
 
 finish

@@ -69,9 +69,12 @@ wait_for_sigterm_handler() {
 
 host_before=$(host_state)
 
-# Without root: a clear refusal, and nothing made.
+# Without root: a clear refusal, and nothing made. The unprivileged user gets the script's text,
+# not its path: the checkout may lie in a folder that only its owner can enter (a home directory
+# of mode 700, a mktemp -d folder).
 before=$(ip netns list)
-if output=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$sandbox" -- true 2>&1); then
+if output=$(cd / && setpriv --reuid=65534 --regid=65534 --clear-groups \
+  bash -c "$(cat "$sandbox")" sandbox.sh -- true 2>&1); then
   fail "refuses without root" "it ran: $output"
 elif ! grep -q "sudo" <<<"$output" || [ "$(ip netns list)" != "$before" ]; then
   fail "refuses without root" "message: $output"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "routing/RoutePrimitives.h"
 #include "unit/PlatformFixtures.h"
@@ -65,6 +66,12 @@ TEST(ParseIPv4Test, ReadsOnlyTheTextItIsGiven) {
   EXPECT_EQ(ParseIPv4(std::string_view(buffer, 8)), Ipv4(10, 1, 2, 3));
 }
 
+// The row as another routing table than the main one holds it.
+ForwardRow InTable(ForwardRow row, uint32_t table) {
+  row.key = InMemoryIpHelper::Key(table, InMemoryIpHelper::kCreatedProtocol);
+  return row;
+}
+
 class RouteTableTest : public ::testing::Test {
  protected:
   RecordingIpHelper platform;
@@ -115,6 +122,8 @@ TEST_F(RouteTableTest, AddRouteRefusesOnlyAnEqualRouteOfItsOwnKind) {
       {"another gateway", InMemoryIpHelper::Route(dest, mask, Ipv4(192, 168, 1, 2), 7, 20), true},
       {"another destination", InMemoryIpHelper::Route(Ipv4(11, 0, 0, 0), mask, gateway, 7, 20),
        true},
+      {"the same route in another table",
+       InTable(InMemoryIpHelper::Route(dest, mask, gateway, 7, 20), 100), true},
   };
   for (const Case& c : cases) {
     RecordingIpHelper platform;
@@ -188,13 +197,15 @@ TEST_F(RouteTableTest, AddRouteAnswersFalseWhenThePlatformRefuses) {
   EXPECT_EQ(platform.allocations, platform.frees);
 }
 
-TEST_F(RouteTableTest, DeleteRouteDeletesTheFirstRouteToADestinationPerCall) {
+// Only the main table is where routes are deleted: a route to the destination in another table,
+// even one listed first, stays.
+TEST_F(RouteTableTest, DeleteRouteDeletesTheFirstMainTableRouteToADestinationPerCall) {
   ForwardRow other = InMemoryIpHelper::Route(Ipv4(11, 0, 0, 0), mask, gateway, 7, 5);
+  ForwardRow otherTable = InTable(InMemoryIpHelper::Route(dest, mask, gateway, 7, 5), 255);
   ForwardRow first = InMemoryIpHelper::Route(dest, Ipv4(255, 255, 0, 0), gateway, 7, 5, 3, 2);
   first.key = InMemoryIpHelper::Key(InMemoryIpHelper::kMainTable, 16);
   ForwardRow second = InMemoryIpHelper::Route(dest, mask, Ipv4(192, 168, 1, 2), 8, 9);
-  second.key = InMemoryIpHelper::Key(100, 0);
-  platform.rows = {other, first, second};
+  platform.rows = {other, otherTable, first, second};
 
   ASSERT_TRUE(DeleteRoute(platform, dest));
   ASSERT_EQ(platform.deleteRequests.size(), 1u);
@@ -206,8 +217,7 @@ TEST_F(RouteTableTest, DeleteRouteDeletesTheFirstRouteToADestinationPerCall) {
 
   EXPECT_FALSE(DeleteRoute(platform, dest));
   EXPECT_EQ(platform.deleteRequests.size(), 2u);
-  ASSERT_EQ(platform.rows.size(), 1u);
-  EXPECT_EQ(platform.rows[0].dwForwardDest, other.dwForwardDest);
+  EXPECT_EQ(platform.rows, (std::vector<ForwardRow>{other, otherTable}));
   EXPECT_EQ(platform.allocations, platform.frees);
 }
 

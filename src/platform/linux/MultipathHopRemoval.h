@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ForwardRow.h"
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/NetlinkConnection.h"
 
@@ -7,13 +8,11 @@ namespace korvel::linux_platform {
 
 // Takes the next hop that row was read from out of its multipath route and leaves the route's
 // other next hops in place. The kernel has no request for that (a delete that names one gateway
-// matches a multipath route by its first next hop and removes the whole route), so the route is
-// read again and rewritten without that hop:
-// - when it is the first route of its table with that destination, prefix length, tos and
-//   priority, the kernel's replace targets exactly it, and it is replaced in one step;
-// - otherwise a replace would hit the earlier route, so the route without the hop is added
-//   behind it first and the route itself then deleted by all its next hops. No moment passes
-//   without a route; the rewritten route ends up last among its equals.
+// matches a multipath route by its first next hop and removes the whole route, and a replace
+// acts on whichever equal route is first at that moment), so the route is read again, deleted by
+// all it is (every next hop named, which matches no other route), and created again without the
+// hop, behind its equals. When the exact delete fails nothing else is done. When the new route
+// is refused, the route as it was is put back, and the refusal is the answer.
 Error RemoveMultipathHop(NetlinkConnection& connection, const ForwardRow& row);
 
 }  // namespace korvel::linux_platform

@@ -18,7 +18,13 @@ Error CreateRoute(NetlinkConnection& connection, const ForwardRow& row) {
 }
 
 Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row) {
-  if (DecodeRouteKey(row.key).nextHopCount > 1) {
+  LinuxRouteKey key = DecodeRouteKey(row.key);
+  if (key.nextHopCount > 1) {
+    // The hops of a route that uses a nexthop group belong to the group, which other routes may
+    // share; taking one out would turn the route into one that no longer uses the group.
+    if (key.nexthopId != 0) {
+      return EOPNOTSUPP;
+    }
     return RemoveMultipathHop(connection, row);
   }
   std::optional<NetlinkRequest> request;

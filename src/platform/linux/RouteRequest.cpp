@@ -84,7 +84,13 @@ Error BuildDeleteRequest(const ForwardRow& row, std::optional<NetlinkRequest>& r
   if (identity.hasPriority) {
     request->PutU32(RTA_PRIORITY, row.dwForwardMetric1);
   }
-  PutNextHop(*request, row);
+  // A route that uses a nexthop object matches only by its id: the kernel refuses a gateway or
+  // interface beside it, and a delete naming them finds no such route.
+  if (identity.nexthopId != 0) {
+    request->PutU32(RTA_NH_ID, identity.nexthopId);
+  } else {
+    PutNextHop(*request, row);
+  }
   return kOk;
 }
 

@@ -16,9 +16,10 @@ namespace korvel::linux_platform {
 Error BuildCreateRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request);
 
 // The request that deletes exactly the route a row was read from: every field the kernel matches
-// on is sent (table, destination and prefix length, tos, priority, type, scope, protocol,
-// interface, gateway). A row that was not read from the table (no table in its identity) is
-// matched on what it shows: destination, mask, gateway, interface and metric.
+// on is sent (table, destination and prefix length, tos, priority, type, scope, protocol, and
+// interface and gateway, or the nexthop id for a route that uses a nexthop object). A row that was
+// not read from the table (no table in its identity) is matched on what it shows: destination,
+// mask, gateway, interface and metric.
 Error BuildDeleteRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request);
 
 }  // namespace korvel::linux_platform

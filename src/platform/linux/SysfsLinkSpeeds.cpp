@@ -33,7 +33,9 @@ std::optional<Number> ParseNumber(const std::string& text) {
   return value;
 }
 
-// The links in directory order, up to the first whose index cannot be read.
+// The links in directory order. Not every entry is a link: the bonding driver adds a plain
+// file, bonding_masters, and a link that goes away while the folder is read has no index any
+// more; such entries have no readable index and are passed over.
 std::vector<LinkEntry> ListLinks(const std::filesystem::path& sysfsNet) {
   std::vector<LinkEntry> links;
   std::error_code error;
@@ -46,7 +48,7 @@ std::vector<LinkEntry> ListLinks(const std::filesystem::path& sysfsNet) {
     std::optional<std::string> indexText = ReadSysfsText(entry->path() / "ifindex");
     std::optional<uint32_t> index = indexText ? ParseNumber<uint32_t>(*indexText) : std::nullopt;
     if (!index) {
-      break;
+      continue;
     }
     links.push_back(LinkEntry{*index, std::move(name)});
   }

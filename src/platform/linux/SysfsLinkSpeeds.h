@@ -13,8 +13,8 @@ namespace korvel::linux_platform {
 // its name. The bandwidth is the speed file (Mb/s) in bits per second when that reads as a
 // non-negative number whose bit rate fits a signed 32-bit value; otherwise it is absent. (A link
 // that is down answers the speed read with an error; a 10 Gb/s link is beyond 32 bits.)
-// The listing ends silently at the first failure: a directory that cannot be read gives nothing,
-// and a link whose index cannot be read (it went away) ends the list before it.
+// A directory that cannot be read gives nothing; an entry whose index cannot be read (a file such
+// as bonding_masters, or a link that went away) is passed over.
 void EnumerateSysfsLinkSpeeds(const std::filesystem::path& sysfsNet,
                               const std::function<void(const LinkSpeedInstance&)>& onInstance);
 

@@ -12,17 +12,6 @@ std::string_view Variable(const char* name) {
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-// Qt takes "-platform NAME" (also with two dashes) before QT_QPA_PLATFORM.
-std::string_view ChosenPlatform(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "-platform" || argument == "--platform") {
-      return argv[i + 1];
-    }
-  }
-  return Variable("QT_QPA_PLATFORM");
-}
-
 // The platforms that draw on a display: X11 and Wayland, or Qt's own choice between them. A list
 // ("wayland;xcb") or options ("xcb:...") start with the first platform's name.
 bool NeedsDisplay(std::string_view platform) {
@@ -44,11 +33,10 @@ std::string MissingDisplaySentence(const DisplaySetting& setting, std::string_vi
   return sentence;
 }
 
-bool ReportMissingDisplay(int argc, char** argv) {
+bool ReportMissingDisplay(std::string_view program) {
   const DisplaySetting setting{Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
-                               ChosenPlatform(argc, argv)};
-  const std::string sentence =
-      MissingDisplaySentence(setting, argc > 0 && argv[0] != nullptr ? argv[0] : "");
+                               Variable("QT_QPA_PLATFORM")};
+  const std::string sentence = MissingDisplaySentence(setting, program);
   if (sentence.empty()) {
     return false;
   }

@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -39,6 +41,19 @@ bool OpensWindowMenu(const QKeyEvent& event) {
          (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
 }
 
+// The height asked for is the cell, a whole line from the top of the ascent to the bottom of the
+// descent. A pixel size sets the em, and a face's line is taller than its em (14 pixels to the em
+// make lines of 17 in the usual monospace faces), so the face is taken at the largest pixel size
+// whose line fits the cell.
+QFont FittedToCellHeight(QFont font, int cellHeight) {
+  int pixelSize = std::max(cellHeight, 1);
+  font.setPixelSize(pixelSize);
+  while (pixelSize > 1 && QFontMetrics(font).height() > cellHeight) {
+    font.setPixelSize(--pixelSize);
+  }
+  return font;
+}
+
 }  // namespace
 
 KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
@@ -54,6 +69,10 @@ KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   ConnectHandlers();
+  // What the Menu key makes of itself for a control passes eventFilter first.
+  for (QWidget* control : findChildren<QWidget*>()) {
+    control->installEventFilter(this);
+  }
   ok_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -171,12 +190,11 @@ void KorvelDialog::SetIcons() {
 
 // The face is asked for by name; the typewriter hint lets the font matcher fall back on the
 // desktop's monospace face where no font of that name is installed.
-void KorvelDialog::SetLogFont(std::string_view face, int pixelHeight) {
+void KorvelDialog::SetLogFont(std::string_view face, int cellHeight) {
   QFont font(FromUtf8(face));
-  font.setPixelSize(pixelHeight);
   font.setWeight(QFont::Normal);
   font.setStyleHint(QFont::TypeWriter);
-  log_->setFont(font);
+  log_->setFont(FittedToCellHeight(font, cellHeight));
 }
 
 void KorvelDialog::RunAboutBox() {
@@ -198,6 +216,17 @@ void KorvelDialog::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   OpenWindowMenu(event->globalPos());
+}
+
+// The platform turns the Menu key into a context-menu event for the control with the focus
+// before it delivers the key itself; an edit would open its own menu on it. The key opens the
+// window menu (keyPressEvent), so that event goes nowhere.
+bool KorvelDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void KorvelDialog::keyPressEvent(QKeyEvent* event) {

@@ -43,7 +43,7 @@ class KorvelDialog : public QDialog, public DialogView {
   void SetCaption(std::string_view caption) override;
   void AppendWindowMenuEntry(std::string_view text, int command) override;
   void SetIcons() override;
-  void SetLogFont(std::string_view face, int pixelHeight) override;
+  void SetLogFont(std::string_view face, int cellHeight) override;
 
   void RunAboutBox() override;
 
@@ -53,6 +53,7 @@ class KorvelDialog : public QDialog, public DialogView {
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ConnectHandlers();

@@ -31,6 +31,10 @@ QWidget* MakeCombo(QWidget* parent) {
   combo->setEditable(true);
   // Typed text never becomes an item: only the items the program adds count.
   combo->setInsertPolicy(QComboBox::NoInsert);
+  // Nor does it choose one: only a choice from the list is a selection. The toolkit would
+  // otherwise select the item whose text the field holds when the field is left or completes.
+  combo->setCompleter(nullptr);
+  QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
   return combo;
 }
 

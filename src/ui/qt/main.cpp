@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QByteArray>
+#include <QString>
 
 #include "app/KorvelApp.h"
 #include "platform/RouteChangeRight.h"
@@ -12,13 +14,20 @@
 #include "ui/qt/TerminationSignals.h"
 
 int main(int argc, char** argv) {
-  if (korvel::ReportMissingDisplay(argc, argv)) {
+  if (korvel::ReportMissingDisplay(argc > 0 && argv[0] != nullptr ? argv[0] : "")) {
     return 1;
   }
-  QApplication application(argc, argv);
-  // Message boxes are titled with the program's file name, extension dropped.
-  QCoreApplication::setApplicationName(
-      korvel::ApplicationNameFromProgramPath(QString::fromLocal8Bit(argv[0])));
+  // The application's name, which titles the message boxes, is the program file's own, not
+  // argv[0], which whoever starts the program chooses.
+  const QString name = korvel::OwnApplicationName();
+  // Korvel has no command line, and the toolkit's own options must not reach a program that runs
+  // as root (-platformpluginpath and -platform would load a plugin of the caller's choosing): the
+  // toolkit is given the program's name alone and every argument is ignored.
+  QByteArray programName = name.toLocal8Bit();
+  char* toolkitArgv[] = {programName.data(), nullptr};
+  int toolkitArgc = 1;
+  QApplication application(toolkitArgc, toolkitArgv);
+  QCoreApplication::setApplicationName(name);
   QApplication::setWindowIcon(korvel::ApplicationIcon());
   korvel::TerminationSignals terminationSignals;
   korvel::RouteRightsHint routeRightsHint(application, korvel::ProcessMayChangeRoutes());

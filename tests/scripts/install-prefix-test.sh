@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Installs the build under prefixes holding characters that mean something in the files which
+# name the installed program (shell quotes, XML markup, desktop-entry quoting), and reads each
+# file as its own reader does: the launcher must start the program, the desktop entry's command
+# (parsed by GLib, through gio) must start the launcher, and the polkit action must be
+# well-formed XML that names the program. A prefix with a line break or a % is refused (GLib's
+# menus cannot start a program whose path holds a %, however it is quoted). The installed
+# program is replaced by a stand-in that only leaves a mark.
+#
+#   install-prefix-test.sh BUILD_DIR
+set -uo pipefail
+
+build=${1:?usage: install-prefix-test.sh BUILD_DIR}
+. "$(dirname "$0")/report.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-prefix-test.sh runs the launcher as root would: run it as root." >&2
+  exit 1
+fi
+
+export KORVEL_TEST_MARK=$work/mark
+
+# The stand-in leaves the mark; the launcher and the desktop entry must lead to it.
+stand_in() {
+  printf '#!/bin/sh\necho started >"$KORVEL_TEST_MARK"\n' >"$1"
+  chmod 755 "$1"
+}
+
+started_within() {
+  local tries=$1
+  for _ in $(seq "$tries"); do
+    [ -s "$KORVEL_TEST_MARK" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+check_prefix() {
+  local description=$1 prefix=$2 problems=() path policy
+  if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    fail "$description" "install failed: $(tail -n 5 "$work/install.log")"
+    return
+  fi
+  stand_in "$prefix/bin/korvel"
+
+  rm -f "$KORVEL_TEST_MARK"
+  if ! sh -n "$prefix/bin/korvel-pkexec" 2>"$work/sh.log"; then
+    problems+=("launcher: $(cat "$work/sh.log")")
+  elif ! "$prefix/bin/korvel-pkexec" >"$work/launcher.log" 2>&1 || ! started_within 1; then
+    problems+=("the launcher did not start the program: $(cat "$work/launcher.log")")
+  fi
+
+  policy=$prefix/share/polkit-1/actions/org.korvel.policy
+  if ! xmllint --noout "$policy" 2>"$work/xml.log"; then
+    problems+=("polkit action: $(cat "$work/xml.log")")
+  else
+    path=$(xmllint --xpath \
+      'string(//annotate[@key="org.freedesktop.policykit.exec.path"])' "$policy")
+    [ "$path" = "$prefix/bin/korvel" ] || problems+=("polkit action names $path")
+  fi
+
+  rm -f "$KORVEL_TEST_MARK"
+  if ! gio launch "$prefix/share/applications/korvel.desktop" >"$work/gio.log" 2>&1 ||
+    ! started_within 50; then
+    problems+=("the desktop entry did not start the launcher: $(cat "$work/gio.log")")
+  fi
+
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "$description"
+  else
+    fail "$description" "${problems[@]}"
+  fi
+}
+
+check_prefix "a plain prefix" "$work/plain"
+check_prefix "a prefix with a single quote" "$work/it's"
+check_prefix "a prefix with XML markup" "$work/a&b <c>"
+check_prefix "a prefix with the desktop entry's quoting" "$work/x\"y \$HOME \`id\` ;"
+
+# check_refused DESCRIPTION PREFIX REASON: the install stops with a message that gives the reason.
+check_refused() {
+  if cmake --install "$build" --prefix "$2" >"$work/install.log" 2>&1; then
+    fail "$1" "it installed"
+  elif ! grep -q "$3" "$work/install.log"; then
+    fail "$1" "$(tail -n 5 "$work/install.log")"
+  else
+    pass "$1"
+  fi
+}
+
+check_refused "a prefix with a line break is refused" "$work/new
+line" "control character"
+check_refused "a prefix with a % is refused" "$work/100%" "holds a %"
+
+finish
