@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Korvel need, and only those
-# that are missing. Uses sudo when not run as root.
+# that are missing. Uses sudo when not run as root. --windows adds what the Windows cross build
+# and its tests under Wine need (scripts/build-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,12 @@ packages=(
   iproute2 binutils file dpkg-dev
   libxml2-utils libglib2.0-bin
 )
+if [ "${1:-}" = --windows ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest
+    wine64 xvfb xdotool imagemagick jq
+  )
+fi
 
 # --- Fuzzing (scripts/fuzz.sh) ---------------------------------------------------------------
 # clang and its runtime libraries, libFuzzer among them (libclang_rt.fuzzer), which clang itself

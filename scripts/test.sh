@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvel twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite in both, then runs the fuzz targets
-# briefly (scripts/fuzz.sh). Exits non-zero on any failure. The kernel tests make their own
+# UndefinedBehaviorSanitizer) and runs the whole test suite in both, runs the fuzz targets briefly
+# (scripts/fuzz.sh), then cross-builds the Windows program and runs its tests under Wine
+# (scripts/build-windows.sh). Exits non-zero on any failure. The kernel tests make their own
 # network namespaces, so this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,3 +38,9 @@ run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON -DKORVEL_
 echo "== Fuzz targets"
 scripts/fuzz.sh --seconds 40
 # --- end of fuzzing ---------------------------------------------------------------------------
+
+echo "== Windows: cross-build korvel.exe and run its tests under Wine"
+windows_start=$(date +%s)
+scripts/build-windows.sh
+ctest --test-dir build-windows --output-on-failure
+echo "Windows part took $(($(date +%s) - windows_start)) s"

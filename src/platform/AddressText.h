@@ -16,4 +16,10 @@ bool ParseDottedIpv4(std::string_view text, uint32_t& address);
 // 0xFFFFFFFF when the text is not an address in that form.
 uint32_t ClassicIpv4Value(std::string_view text);
 
+// The platforms' C readers stop at the first NUL; text that holds one is not an address,
+// whatever precedes the NUL.
+inline bool HoldsNul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
 }  // namespace korvel

@@ -265,7 +265,8 @@ TEST_F(ClassARouteWorkerTest, TheFirstAdapterWithTheGatewayGivesTheInterface) {
 
 TEST_F(ClassARouteWorkerTest, UnreadableTextsGoOnAsAllBitsSet) {
   int32_t metric = 0;
-  ASSERT_TRUE(AddClassARoute(adapters, "10.0.0", "255.0.0.0", "192.168.1.1", metric));
+  // Unreadable for every platform's parser: the Windows one also reads "10.0.0".
+  ASSERT_TRUE(AddClassARoute(adapters, "10.0.0.x", "255.0.0.0", "192.168.1.1", metric));
   ASSERT_EQ(platform.createRequests.size(), 1u);
   EXPECT_EQ(platform.createRequests[0].dwForwardDest, 0xFFFFFFFFu);
 }

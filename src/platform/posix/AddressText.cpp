@@ -7,16 +7,6 @@
 
 namespace korvel {
 
-namespace {
-
-// The C readers stop at the first NUL; text that holds one is not an address, whatever precedes
-// the NUL.
-bool HoldsNul(std::string_view text) {
-  return text.find('\0') != std::string_view::npos;
-}
-
-}  // namespace
-
 bool ParseDottedIpv4(std::string_view text, uint32_t& address) {
   if (HoldsNul(text)) {
     return false;

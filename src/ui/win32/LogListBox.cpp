@@ -1,0 +1,186 @@
+#include "ui/win32/LogListBox.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/windows/WideText.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+bool PutOnClipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) {
+    return false;
+  }
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool placed = false;
+  if (block != nullptr) {
+    void* target = GlobalLock(block);
+    if (target != nullptr) {
+      std::memcpy(target, text.c_str(), bytes);
+      GlobalUnlock(block);
+      placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    if (!placed) {
+      GlobalFree(block);
+    }
+  }
+  CloseClipboard();
+  return placed;
+}
+
+}  // namespace
+
+LogListBox::~LogListBox() {
+  Detach();
+  if (font_ != nullptr) {
+    DeleteObject(font_);
+  }
+}
+
+void LogListBox::Attach(HWND listBox) {
+  listBox_ = listBox;
+  SetWindowSubclass(listBox_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void LogListBox::Detach() {
+  if (listBox_ != nullptr) {
+    RemoveWindowSubclass(listBox_, SubclassProc, kSubclassId);
+    listBox_ = nullptr;
+  }
+}
+
+// New lines go to the end; the list box keeps its scroll position and selection.
+void LogListBox::Append(LogLines&& batch) {
+  lines_.Append(batch);
+  if (listBox_ != nullptr) {
+    SendMessageW(listBox_, LB_SETCOUNT, lines_.size(), 0);
+  }
+}
+
+void LogListBox::Clear() {
+  lines_.Clear();
+  if (listBox_ != nullptr) {
+    SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
+  }
+}
+
+void LogListBox::SetFont(const std::wstring& face, int height) {
+  LOGFONTW logFont{};
+  logFont.lfHeight = height;
+  logFont.lfWeight = FW_NORMAL;
+  logFont.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  face.copy(logFont.lfFaceName, LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&logFont);
+  if (listBox_ == nullptr) {
+    DeleteObject(font);
+    return;
+  }
+  SendMessageW(listBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_ != nullptr) {
+    DeleteObject(font_);
+  }
+  font_ = font;
+  HDC dc = GetDC(listBox_);
+  HGDIOBJ previous = SelectObject(dc, font_);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(listBox_, dc);
+  SendMessageW(listBox_, LB_SETITEMHEIGHT, 0, metrics.tmHeight);
+}
+
+void LogListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const int background = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(background));
+  if (item.itemID < lines_.size()) {
+    const std::wstring text = WidenUtf8(lines_[item.itemID]);
+    HGDIOBJ previous = SelectObject(item.hDC, font_ != nullptr ? static_cast<HGDIOBJ>(font_)
+                                                               : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT bounds = item.rcItem;
+    bounds.left += 2;
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    SelectObject(item.hDC, previous);
+  }
+  if ((item.itemState & ODS_FOCUS) != 0) {
+    DrawFocusRect(item.hDC, &item.rcItem);
+  }
+}
+
+void LogListBox::SelectAll() {
+  if (listBox_ != nullptr && !lines_.empty()) {
+    SendMessageW(listBox_, LB_SETSEL, TRUE, static_cast<LPARAM>(-1));
+  }
+}
+
+std::wstring LogListBox::SelectedText() const {
+  if (listBox_ == nullptr) {
+    return {};
+  }
+  const LRESULT count = SendMessageW(listBox_, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) {
+    return {};
+  }
+  std::vector<int> selected(static_cast<size_t>(count));
+  const LRESULT got = SendMessageW(listBox_, LB_GETSELITEMS, selected.size(),
+                                   reinterpret_cast<LPARAM>(selected.data()));
+  std::string text;
+  bool first = true;
+  for (LRESULT i = 0; i < got; ++i) {
+    const auto index = static_cast<size_t>(selected[static_cast<size_t>(i)]);
+    if (index >= lines_.size()) {
+      continue;
+    }
+    if (!first) {
+      text.append("\r\n");
+    }
+    first = false;
+    text.append(lines_[index]);
+  }
+  return WidenUtf8(text);
+}
+
+void LogListBox::CopySelection() {
+  PutOnClipboard(listBox_, SelectedText());
+}
+
+bool LogListBox::HandleKey(WPARAM key) {
+  if ((GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+    return false;
+  }
+  if (key == 'A') {
+    SelectAll();
+    return true;
+  }
+  if (key == 'C') {
+    CopySelection();
+    return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK LogListBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR self) {
+  auto* logList = reinterpret_cast<LogListBox*>(self);
+  if (message == WM_KEYDOWN && logList->HandleKey(wParam)) {
+    return 0;
+  }
+  if (message == WM_COPY) {
+    logList->CopySelection();
+    return 0;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace korvel

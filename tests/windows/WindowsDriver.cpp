@@ -1,0 +1,158 @@
+// Reads and drives a running korvel.exe from inside the same Wine instance, for the smoke test.
+//   caption            prints the main dialog's caption
+//   where <id>         prints the screen position of a control's centre: x y
+//   geometry           prints the dialog's frame as WxH+X+Y
+//   settext <id> <t>   sets the text of an edit of the main dialog
+//   log                selects every log line, copies them (WM_COPY) and prints the clipboard
+//   clipboard          prints the clipboard's text
+//   about              chooses the window menu's About command; prints the About box's title
+//                      and last line, and closes it
+//   message            prints the title and text of the message box the dialog shows, and
+//                      closes it
+// Exit status 1 when the window or the text is not there (after waiting up to 20 seconds).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include "app/ControlIds.h"
+#include "platform/windows/WideText.h"
+
+namespace {
+
+using korvel::NarrowToUtf8;
+using korvel::WidenUtf8;
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return text;
+}
+
+HWND FindMainDialog() {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+          wchar_t caption[64] = {};
+          GetWindowTextW(window, caption, 64);
+          if (std::wcsncmp(caption, L"Korvel - Vn:", 12) == 0) {
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found != nullptr) {
+      return found;
+    }
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Message boxes and the About box are dialog-class windows owned by the main dialog.
+HWND FindOwnedBox(HWND owner, const wchar_t* title) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"#32770", nullptr)) != nullptr) {
+      if (window != owner && GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window) &&
+          (title == nullptr || TextOf(window) == title)) {
+        return window;
+      }
+    }
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+std::wstring ReadClipboard() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) {
+    return text;
+  }
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (data != nullptr) {
+    const auto* locked = static_cast<const wchar_t*>(GlobalLock(data));
+    if (locked != nullptr) {
+      text = locked;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void Print(const std::wstring& text) {
+  std::fputs(NarrowToUtf8(text).c_str(), stdout);
+  std::fputs("\n", stdout);
+}
+
+// Prints the title and the last non-empty static text of the box the dialog shows (with the
+// given title, or any), then closes it.
+int ReportBox(HWND dialog, const wchar_t* title) {
+  HWND box = FindOwnedBox(dialog, title);
+  if (box == nullptr) {
+    return 1;
+  }
+  std::wstring text;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (std::wstring(className) == L"Static" && !TextOf(child).empty()) {
+      text = TextOf(child);
+    }
+  }
+  std::printf("title=%s text=%s\n", NarrowToUtf8(TextOf(box)).c_str(), NarrowToUtf8(text).c_str());
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return 0;
+}
+
+int Run(HWND dialog, const std::string& command, int argc, char** argv) {
+  if (command == "caption") {
+    Print(TextOf(dialog));
+  } else if (command == "where" && argc > 2) {
+    RECT bounds{};
+    GetWindowRect(GetDlgItem(dialog, std::atoi(argv[2])), &bounds);
+    std::printf("%ld %ld\n", (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+  } else if (command == "geometry") {
+    RECT bounds{};
+    GetWindowRect(dialog, &bounds);
+    std::printf("%ldx%ld+%ld+%ld\n", bounds.right - bounds.left, bounds.bottom - bounds.top,
+                bounds.left, bounds.top);
+  } else if (command == "settext" && argc > 3) {
+    SetWindowTextW(GetDlgItem(dialog, std::atoi(argv[2])), WidenUtf8(argv[3]).c_str());
+  } else if (command == "log") {
+    HWND log = GetDlgItem(dialog, korvel::kIdLogView);
+    SendMessageW(log, LB_SETSEL, TRUE, -1);
+    SendMessageW(log, WM_COPY, 0, 0);
+    Print(ReadClipboard());
+  } else if (command == "clipboard") {
+    Print(ReadClipboard());
+  } else if (command == "about") {
+    PostMessageW(dialog, WM_SYSCOMMAND, korvel::kIdmAboutBox, 0);
+    return ReportBox(dialog, L"About Korvel");
+  } else if (command == "message") {
+    return ReportBox(dialog, nullptr);
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    return 2;
+  }
+  HWND dialog = FindMainDialog();
+  if (dialog == nullptr) {
+    std::fputs("no Korvel dialog\n", stderr);
+    return 1;
+  }
+  return Run(dialog, argv[1], argc, argv);
+}
