@@ -16,8 +16,10 @@ namespace korvel {
 // exists and after it is gone) nothing is shown.
 class CKorvelDlg {
  public:
-  // Without a program image the caption shows "Unknown Version".
-  explicit CKorvelDlg(AdapterList& adapters, ProgramImage* programImage = nullptr);
+  // Without a program image the caption shows "Unknown Version". The watcher, when given, hears
+  // of every route the route handler creates and lets go.
+  explicit CKorvelDlg(AdapterList& adapters, ProgramImage* programImage = nullptr,
+                      TemporaryRouteWatcher* temporaryRoutes = nullptr);
   CKorvelDlg(const CKorvelDlg&) = delete;
   CKorvelDlg& operator=(const CKorvelDlg&) = delete;
   ~CKorvelDlg();
@@ -42,6 +44,7 @@ class CKorvelDlg {
 
  private:
   void DoDataExchange(bool saveAndValidate, bool& ok);
+  bool ReadFieldsForRouteChange();
   void FillSrcIpBox();
   void SetVersionCaption();
   void AppendAboutMenuEntry();

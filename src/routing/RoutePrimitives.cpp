@@ -1,5 +1,7 @@
 #include "routing/RoutePrimitives.h"
 
+#include <tuple>
+
 #include "platform/AddressText.h"
 #include "routing/ForwardTableRead.h"
 
@@ -72,7 +74,7 @@ uint32_t ParseIPv4(std::string_view text) {
 }
 
 bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
-              uint32_t interfaceIndex, uint32_t metric) {
+              uint32_t interfaceIndex, uint32_t metric, ForwardRow* created) {
   const ForwardRow row = BuildRouteRow(destination, mask, gateway, interfaceIndex, metric);
 
   PlatformBuffer buffer = ReadForwardTable(platform);
@@ -83,7 +85,13 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   if (FirstRow(buffer, duplicate) != nullptr) {
     return false;
   }
-  return platform.CreateIpForwardEntry(row) == kStatusOk;
+  if (platform.CreateIpForwardEntry(row) != kStatusOk) {
+    return false;
+  }
+  if (created != nullptr) {
+    *created = row;
+  }
+  return true;
 }
 
 bool DeleteRoute(IpHelper& platform, uint32_t destination) {
@@ -91,13 +99,21 @@ bool DeleteRoute(IpHelper& platform, uint32_t destination) {
                         [&](const ForwardRow& row) { return row.dwForwardDest == destination; });
 }
 
-bool DeleteAddedRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
-                      uint32_t metric) {
-  return DeleteFirstRow(platform, [&](const ForwardRow& row) {
-    return row.dwForwardDest == destination && row.dwForwardMask == mask &&
-           row.dwForwardNextHop == gateway && row.dwForwardType == kForwardTypeIndirect &&
-           row.dwForwardProto == kForwardProtoNetMgmt && row.dwForwardMetric1 == metric;
-  });
+bool IsSameRoute(const ForwardRow& a, const ForwardRow& b) {
+  auto fields = [](const ForwardRow& r) {
+    const RouteIdentity& i = r.identity;
+    return std::tuple(r.dwForwardDest, r.dwForwardMask, r.dwForwardPolicy, r.dwForwardNextHop,
+                      r.dwForwardIfIndex, r.dwForwardType, r.dwForwardProto, r.dwForwardAge,
+                      r.dwForwardNextHopAS, r.dwForwardMetric1, r.dwForwardMetric2,
+                      r.dwForwardMetric3, r.dwForwardMetric4, r.dwForwardMetric5, i.table,
+                      i.prefixLength, i.tos, i.scope, i.type, i.protocol, i.nextHopCount,
+                      i.nextHopWeight, i.nextHopFlags, i.hasPriority);
+  };
+  return fields(a) == fields(b);
+}
+
+bool DeleteCreatedRoute(IpHelper& platform, const ForwardRow& created) {
+  return DeleteFirstRow(platform, [&](const ForwardRow& row) { return IsSameRoute(row, created); });
 }
 
 Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric) {

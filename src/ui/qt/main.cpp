@@ -8,6 +8,7 @@
 #include "ui/qt/ApplicationName.h"
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/QtDialogHost.h"
+#include "ui/qt/RouteGuardian.h"
 #include "ui/qt/RouteRightsHint.h"
 #include "ui/qt/TerminationSignals.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   if (korvel::ReportMissingDisplay(argc, argv)) {
     return 1;
   }
+  // Forked before the toolkit starts any thread.
+  korvel::RouteGuardian routeGuardian;
   QApplication application(argc, argv);
   // Message boxes are titled with the program's file name, extension dropped.
   QCoreApplication::setApplicationName(
@@ -26,7 +29,7 @@ int main(int argc, char** argv) {
   korvel::LinuxIpHelper platform;
   korvel::LinuxProgramImage programImage;
   korvel::QtDialogHost host;
-  korvel::CKorvelApp app(platform, host, &programImage);
+  korvel::CKorvelApp app(platform, host, &programImage, &routeGuardian);
   app.InitInstance();
   return 0;
 }
