@@ -6,8 +6,8 @@
 #include <string>
 
 #include "BenchTiming.h"
-#include "app/LogLines.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "routing/LogLines.h"
 #include "routing/RouteListing.h"
 
 namespace {
@@ -40,7 +40,7 @@ CorePathResult PressList(korvel::IpHelper& platform) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  korvel::LinuxIpHelper platform;
+  korvel::linux_platform::LinuxIpHelper platform;
 
   CorePathResult last;
   auto core = TimeRuns(runs, [&] { last = PressList(platform); });

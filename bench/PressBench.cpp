@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
 
-  korvel::LinuxIpHelper platform;
+  korvel::linux_platform::LinuxIpHelper platform;
   korvel::AdapterList adapters(platform);
   korvel::CKorvelDlg logic(adapters);
   korvel::KorvelDialog view(logic);

@@ -4,7 +4,7 @@
 
 #include "adapters/LinkSpeedProbe.h"
 #include "platform/AddressText.h"
-#include "routing/ForwardTableRead.h"
+#include "platform/TwoCallRead.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/ControlIds.h"
-#include "app/LogLines.h"
+#include "routing/LogLines.h"
 
 namespace korvel {
 

@@ -32,8 +32,6 @@ class CKorvelApp {
   // Always false: the application ends once the dialog has run, or failed to start.
   bool InitInstance();
 
-  AdapterList& adapterList() { return m_adapterList; }
-
  private:
   IpHelper& m_platform;
   DialogHost& m_host;

@@ -1,22 +1,21 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvel {
 
-// What the Linux layer needs to find a listed route again, so that deleting a row deletes exactly
-// the route it was read from. The domain copies it along with the row and never looks inside.
-struct RouteIdentity {
-  uint32_t table = 0;
-  uint8_t prefixLength = 0;
-  uint8_t tos = 0;
-  uint8_t scope = 0;
-  uint8_t type = 0;          // raw rtm_type
-  uint8_t protocol = 0;      // raw rtm_protocol
-  uint8_t nextHopCount = 0;  // > 1: this row is one next hop of a multipath route
-  uint8_t nextHopWeight = 0;
-  uint8_t nextHopFlags = 0;
-  bool hasPriority = false;
+// A platform's own identity of a route: what it needs to find exactly that route again, packed
+// into a fixed number of bytes that only the platform reads. The domain copies it along with the
+// row and compares it as a whole, never looking inside. A platform fills it canonically (reading
+// the same route twice gives equal bytes, unused bytes are zero), so equal keys mean the same
+// route; a row the domain builds itself carries the all-zero key.
+constexpr size_t kRouteKeyBytes = 32;
+
+struct RouteKey {
+  std::array<uint8_t, kRouteKeyBytes> bytes{};
+  friend bool operator==(const RouteKey&, const RouteKey&) = default;
 };
 
 // One row of the IPv4 forwarding table. Addresses and masks are in network byte order: in the
@@ -36,7 +35,10 @@ struct ForwardRow {
   uint32_t dwForwardMetric3 = 0;
   uint32_t dwForwardMetric4 = 0;
   uint32_t dwForwardMetric5 = 0;
-  RouteIdentity identity;
+  RouteKey key;
+
+  // Every field and the key: the same route as the platform would list it.
+  friend bool operator==(const ForwardRow&, const ForwardRow&) = default;
 };
 
 // The forwarding table as a platform buffer: a row count followed by that many rows, in one block
@@ -51,6 +53,9 @@ static_assert(sizeof(ForwardTable) % alignof(ForwardRow) == 0);
 constexpr uint64_t ForwardTableBytes(uint64_t rowCount) {
   return sizeof(ForwardTable) + rowCount * sizeof(ForwardRow);
 }
+
+// What the table shows in the metrics a platform does not use.
+constexpr uint32_t kUnusedMetric = 0xFFFFFFFF;
 
 // Forward types and protocols as the table reports them.
 enum ForwardType : uint32_t {

@@ -48,6 +48,15 @@ class IpHelper {
   // Deletes exactly the route the row was read from.
   virtual Status DeleteIpForwardEntry(const ForwardRow& row) = 0;
 
+  // Is the row's route in the table where routes are created and deleted by default (on Linux
+  // the main table)? Rows of other tables are listed but never changed.
+  virtual bool IsMainTableRow(const ForwardRow& row) const = 0;
+
+  // Turns a row about to be given to CreateIpForwardEntry into the row that a later table read
+  // lists for the route it creates: its key, and every field the listing shows differently. So
+  // whoever creates a route can find exactly that route again by row equality.
+  virtual void IdentifyCreatedRoute(ForwardRow* row) const = 0;
+
   // Every adapter with its IPv4 addresses. ERROR_BUFFER_OVERFLOW (111) asks for more.
   virtual Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) = 0;
 

@@ -25,10 +25,4 @@ void AppendSigned(std::string& text, uint32_t value) {
   text.append(digits, end);
 }
 
-std::string FormatDotted(uint32_t address) {
-  std::string text;
-  AppendDotted(text, address);
-  return text;
-}
-
 }  // namespace korvel

@@ -11,6 +11,4 @@ void AppendDotted(std::string& text, uint32_t address);
 // Appends a 32-bit field as a signed decimal, so 4294967295 reads -1.
 void AppendSigned(std::string& text, uint32_t value);
 
-std::string FormatDotted(uint32_t address);
-
 }  // namespace korvel

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "routing/ForwardTableRead.h"
+#include "platform/PlatformBuffer.h"
 #include "routing/Ipv4Text.h"
 
 namespace korvel {
@@ -48,14 +48,6 @@ void AppendRowLine(LogLines& lines, std::string& line, size_t index, const Forwa
 }
 
 }  // namespace
-
-std::string ForwardTypeName(uint32_t type) {
-  return std::string(NameOf(kTypeNames, type, kUnknownType));
-}
-
-std::string ForwardProtoName(uint32_t proto) {
-  return std::string(NameOf(kProtoNames, proto, kUnknownProto));
-}
 
 void AppendRowText(std::string& line, const ForwardRow& row) {
   line.append("Dest:");

@@ -3,13 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/LogLines.h"
 #include "platform/IpHelper.h"
+#include "routing/LogLines.h"
 
 namespace korvel {
-
-std::string ForwardTypeName(uint32_t type);
-std::string ForwardProtoName(uint32_t proto);
 
 // Appends the seven pieces of a row, each ending in one blank:
 // "Dest:a.b.c.d Mask:a.b.c.d Gate:a.b.c.d Adapt:%d Type:%s(%d) Proto:%s(%d) Metric:%d ".

@@ -3,15 +3,13 @@
 #include <tuple>
 
 #include "platform/AddressText.h"
-#include "routing/ForwardTableRead.h"
+#include "platform/TwoCallRead.h"
 
 namespace korvel {
 
 namespace {
 
 constexpr uint32_t kNoAddress = 0xFFFFFFFF;
-constexpr uint32_t kUnusedMetric = 0xFFFFFFFF;
-
 ForwardRow BuildRouteRow(uint32_t destination, uint32_t mask, uint32_t gateway,
                          uint32_t interfaceIndex, uint32_t metric) {
   ForwardRow row;

@@ -14,6 +14,7 @@
 #include "platform/linux/VersionNoteLayout.h"
 
 namespace korvel::testing {
+using namespace korvel::linux_platform;
 namespace {
 
 using Bytes = std::vector<std::byte>;

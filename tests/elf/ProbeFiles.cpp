@@ -11,6 +11,7 @@
 #include "platform/linux/VersionNoteLayout.h"
 
 namespace korvel::testing {
+using namespace korvel::linux_platform;
 
 namespace {
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/TwoCallRead.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "routing/ForwardTableRead.h"
 #include "routing/RoutePrimitives.h"
 #include "support/NetnsFixture.h"
 #include "support/PrivateSysfs.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 // What the adapter query should say of one link, worked out from ip's JSON.

@@ -13,6 +13,7 @@
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 // The test process sees the host's sysfs, not the namespace's, so the probe is given none: every

@@ -15,6 +15,7 @@
 #include "unit/FakeDialogView.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 // The test process sees the host's sysfs, not the namespace's: the link-speed probe gets none.

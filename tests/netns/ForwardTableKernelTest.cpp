@@ -11,6 +11,7 @@
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 class ForwardTableKernel : public NetnsTest {

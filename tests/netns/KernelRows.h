@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/IpHelper.h"
-#include "routing/ForwardTableRead.h"
+#include "platform/TwoCallRead.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "support/IpRouteRows.h"
 
 namespace korvel::test {
@@ -33,7 +34,7 @@ inline WitnessRow AsWitness(const ForwardRow& row) {
   witness.metric = row.dwForwardMetric1;
   witness.type = row.dwForwardType;
   witness.protocol = row.dwForwardProto;
-  witness.table = row.identity.table;
+  witness.table = linux_platform::DecodeRouteKey(row.key).table;
   return witness;
 }
 

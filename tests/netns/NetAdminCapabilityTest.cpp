@@ -17,6 +17,7 @@
 #include "platform/linux/NetAdminCapability.h"
 
 namespace korvel {
+using namespace korvel::linux_platform;
 namespace {
 
 // CAP_NET_ADMIN in the CapEff line of /proc/thread-self/status; nothing when unreadable.

@@ -2,16 +2,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "netns/KernelRows.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "routing/RoutePrimitives.h"
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 class RouteChangeKernel : public NetnsTest {
@@ -94,6 +97,42 @@ TEST_F(RouteChangeKernel, CreateMakesAStaticUnicastRouteViaTheGateway) {
   EXPECT_EQ(routes[0]["scope"], "global");
 }
 
+// Whoever creates a route finds exactly it again by row equality, key included, however it was
+// made: through a gateway or on-link, with a metric or with 0 (which the kernel lists as none).
+TEST_F(RouteChangeKernel, ACreatedRouteIsListedExactlyAsIdentified) {
+  struct Case {
+    const char* name;
+    const char* gateway;
+    uint32_t metric;
+  } cases[] = {
+      {"through a gateway", "10.1.0.1", 25},
+      {"metric 0", "10.1.0.1", 0},
+      {"on-link", "0.0.0.0", 7},
+  };
+  for (const Case& c : cases) {
+    LinuxIpHelper platform;
+    ForwardRow created = ClassARoute(c.gateway, "kv0", c.metric);
+    ASSERT_EQ(platform.CreateIpForwardEntry(created), kStatusOk) << c.name;
+    platform.IdentifyCreatedRoute(&created);
+    std::vector<ForwardRow> rows = ReadRows(platform);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), created), 1) << c.name;
+    EXPECT_TRUE(platform.IsMainTableRow(created)) << c.name;
+    Ip({"route", "flush", "12.0.0.0/8"});
+  }
+}
+
+TEST_F(RouteChangeKernel, OnlyRowsOfTheMainTableAreMainTableRows) {
+  IpBatch(
+      "route add 12.0.0.0/8 via 10.1.0.1 table 100\n"
+      "route add 12.0.0.0/8 via 10.1.0.1 table 1000\n"
+      "route add 12.0.0.0/8 via 10.1.0.1\n");
+  LinuxIpHelper platform;
+  for (const ForwardRow& row : ReadRows(platform)) {
+    uint32_t table = AsWitness(row).table;
+    EXPECT_EQ(platform.IsMainTableRow(row), table == 254) << "table " << table;
+  }
+}
+
 TEST_F(RouteChangeKernel, AnIdenticalRouteIsRefusedAndAnotherGatewayCoexists) {
   LinuxIpHelper platform;
   ASSERT_EQ(platform.CreateIpForwardEntry(ClassARoute("10.1.0.1", "kv0", 25)), kStatusOk);
@@ -174,7 +213,7 @@ TEST_F(RouteChangeKernel, DeleteTellsRoutesApartByTos) {
   LinuxIpHelper platform;
   std::vector<ForwardRow> rows = ReadRows(platform);
   auto withTos = std::find_if(rows.begin(), rows.end(), [](const ForwardRow& row) {
-    return row.dwForwardDest == AddressOf("10.30.0.0") && row.identity.tos == 0x10;
+    return row.dwForwardDest == AddressOf("10.30.0.0") && DecodeRouteKey(row.key).tos == 0x10;
   });
   ASSERT_NE(withTos, rows.end());
   ASSERT_EQ(platform.DeleteIpForwardEntry(*withTos), kStatusOk);

@@ -13,6 +13,7 @@
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 class RoutePrimitivesKernel : public NetnsTest {

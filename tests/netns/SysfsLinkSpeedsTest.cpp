@@ -13,6 +13,7 @@
 #include "platform/linux/SysfsLinkSpeeds.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 namespace fs = std::filesystem;

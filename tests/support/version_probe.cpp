@@ -6,7 +6,7 @@
 #include "platform/linux/LinuxProgramImage.h"
 
 int main() {
-  korvel::LinuxProgramImage image;
+  korvel::linux_platform::LinuxProgramImage image;
   std::puts(korvel::GetProductVersion(&image).c_str());
   return 0;
 }

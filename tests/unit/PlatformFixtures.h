@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,18 +24,9 @@ inline AdapterRecord MakeAdapter(uint32_t index, std::string description,
   return adapter;
 }
 
-// Every field of two rows, the identity the platform keeps with them included.
+// Every field of two rows, the key the platform keeps with them included.
 inline bool AllFieldsEqual(const ForwardRow& a, const ForwardRow& b) {
-  auto fields = [](const ForwardRow& r) {
-    const RouteIdentity& i = r.identity;
-    return std::tuple(r.dwForwardDest, r.dwForwardMask, r.dwForwardPolicy, r.dwForwardNextHop,
-                      r.dwForwardIfIndex, r.dwForwardType, r.dwForwardProto, r.dwForwardAge,
-                      r.dwForwardNextHopAS, r.dwForwardMetric1, r.dwForwardMetric2,
-                      r.dwForwardMetric3, r.dwForwardMetric4, r.dwForwardMetric5, i.table,
-                      i.prefixLength, i.tos, i.scope, i.type, i.protocol, i.nextHopCount,
-                      i.nextHopWeight, i.nextHopFlags, i.hasPriority);
-  };
-  return fields(a) == fields(b);
+  return a == b;
 }
 
 // The in-memory platform, also keeping the rows handed to the delete service as they were

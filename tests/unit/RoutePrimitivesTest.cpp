@@ -183,10 +183,9 @@ TEST_F(RouteTableTest, AddRouteAnswersFalseWhenThePlatformRefuses) {
 TEST_F(RouteTableTest, DeleteRouteDeletesTheFirstRouteToADestinationPerCall) {
   ForwardRow other = InMemoryIpHelper::Route(Ipv4(11, 0, 0, 0), mask, gateway, 7, 5);
   ForwardRow first = InMemoryIpHelper::Route(dest, Ipv4(255, 255, 0, 0), gateway, 7, 5, 3, 2);
-  first.identity.table = 254;
-  first.identity.prefixLength = 16;
+  first.key = InMemoryIpHelper::Key(InMemoryIpHelper::kMainTable, 16);
   ForwardRow second = InMemoryIpHelper::Route(dest, mask, Ipv4(192, 168, 1, 2), 8, 9);
-  second.identity.table = 100;
+  second.key = InMemoryIpHelper::Key(100, 0);
   platform.rows = {other, first, second};
 
   ASSERT_TRUE(DeleteRoute(platform, dest));

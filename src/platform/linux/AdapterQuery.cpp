@@ -13,7 +13,7 @@
 #include "platform/linux/RouteDump.h"
 #include "platform/linux/RouteRowMapping.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -49,53 +49,53 @@ void AddAddresses(AdapterRecord& adapter, const std::vector<AddressFacts>& addre
   }
 }
 
-Status DumpLinks(std::vector<LinkFacts>& links) {
+Error DumpLinks(std::vector<LinkFacts>& links) {
   NetlinkRequest request(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP);
   request.PutHeader<ifinfomsg>()->ifi_family = AF_UNSPEC;
   LinkFacts link;
-  auto visit = [&](const nlmsghdr& message) -> Status {
+  auto visit = [&](const nlmsghdr& message) -> Error {
     if (message.nlmsg_type != RTM_NEWLINK) {
-      return kStatusOk;
+      return kOk;
     }
-    if (Status status = ParseLinkMessage(message, &link); status != kStatusOk) {
+    if (Error status = ParseLinkMessage(message, &link); status != kOk) {
       return status;
     }
     links.push_back(std::move(link));
-    return kStatusOk;
+    return kOk;
   };
   return Dump(request, visit, [&] { links.clear(); });
 }
 
-Status DumpAddresses(std::vector<AddressFacts>& addresses) {
+Error DumpAddresses(std::vector<AddressFacts>& addresses) {
   NetlinkRequest request(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP);
   request.PutHeader<ifaddrmsg>()->ifa_family = AF_INET;
   AddressFacts address;
-  auto visit = [&](const nlmsghdr& message) -> Status {
+  auto visit = [&](const nlmsghdr& message) -> Error {
     if (message.nlmsg_type != RTM_NEWADDR) {
-      return kStatusOk;
+      return kOk;
     }
-    if (Status status = ParseAddressMessage(message, &address); status != kStatusOk) {
+    if (Error status = ParseAddressMessage(message, &address); status != kOk) {
       return status;
     }
     if (address.family == AF_INET) {
       addresses.push_back(address);
     }
-    return kStatusOk;
+    return kOk;
   };
   return Dump(request, visit, [&] { addresses.clear(); });
 }
 
-Status DumpFirstGateways(FirstGateways& gateways) {
+Error DumpFirstGateways(FirstGateways& gateways) {
   auto visit = [&](const RouteFacts& facts, const nlmsghdr&) {
     if (facts.prefixLength != 0) {
-      return kStatusOk;
+      return kOk;
     }
     for (const RouteHop& hop : facts.hops) {
       if (hop.hasGateway && hop.gateway != 0) {
         gateways.emplace(hop.ifIndex, hop.gateway);  // keeps the first one per interface
       }
     }
-    return kStatusOk;
+    return kOk;
   };
   return VisitIpv4Routes(RT_TABLE_MAIN, visit, [&] { gateways.clear(); });
 }
@@ -122,25 +122,25 @@ std::vector<AdapterRecord> AssembleAdapters(
   return adapters;
 }
 
-Status QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters) {
+Error QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters) {
   std::vector<LinkFacts> links;
   std::vector<AddressFacts> addresses;
   FirstGateways gateways;
-  Status status = DumpLinks(links);
-  if (status == kStatusOk) {
+  Error status = DumpLinks(links);
+  if (status == kOk) {
     status = DumpAddresses(addresses);
   }
-  if (status == kStatusOk) {
+  if (status == kOk) {
     status = DumpFirstGateways(gateways);
   }
-  if (status != kStatusOk) {
+  if (status != kOk) {
     return status;
   }
   auto isWireless = [&](const LinkFacts& link) {
     return link.hardwareType == ARPHRD_ETHER && IsWirelessLink(sysfsNet, link.name, link.index);
   };
   adapters = AssembleAdapters(std::move(links), addresses, gateways, isWireless);
-  return kStatusOk;
+  return kOk;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

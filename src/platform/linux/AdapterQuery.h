@@ -9,7 +9,7 @@
 #include "platform/BufferProtocol.h"
 #include "platform/linux/LinkMessage.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Interface index -> gateway (network byte order) of the first IPv4 default route of the main
 // table with a next hop through a gateway on that interface.
@@ -25,6 +25,6 @@ std::vector<AdapterRecord> AssembleAdapters(
 
 // Asks the kernel for links, IPv4 addresses and the main table's default routes, and assembles
 // the adapters. sysfsNet is where sysfs shows the links (for telling Wi-Fi apart).
-Status QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters);
+Error QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

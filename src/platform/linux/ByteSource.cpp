@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 bool MemoryByteSource::Read(uint64_t offset, std::span<std::byte> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset) {
@@ -38,4 +38,4 @@ bool FileByteSource::Read(uint64_t offset, std::span<std::byte> out) {
   return true;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Random access to the bytes of a file that may be short or hostile: a read either copies every
 // byte asked for or reports that they are not all there.
@@ -35,4 +35,4 @@ class FileByteSource : public ByteSource {
   int fd_;
 };
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -10,7 +10,7 @@
 
 #include "platform/linux/VersionNoteLayout.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -152,4 +152,4 @@ std::optional<VersionRecord> ReadElfVersionRecord(ByteSource& file) {
   return std::nullopt;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

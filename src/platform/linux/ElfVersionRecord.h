@@ -5,7 +5,7 @@
 #include "platform/ProgramImage.h"
 #include "platform/linux/ByteSource.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Finds the version note that the build writes into an executable: the section named
 // .note.korvel.version, and in it the note of owner "Korvel" with a descriptor of the expected
@@ -14,4 +14,4 @@ namespace korvel {
 // without the section gives nothing.
 std::optional<VersionRecord> ReadElfVersionRecord(ByteSource& file);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -6,34 +6,34 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/linux/LinuxStatus.h"
+#include "platform/linux/LinuxError.h"
 #include "platform/linux/NetlinkExchange.h"
 #include "platform/linux/RouteDump.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
-Status CheckInterfaceIndex(uint32_t index) {
+Error CheckInterfaceIndex(uint32_t index) {
   if (index == 0 || index > INT32_MAX) {
-    return ErrnoStatus(ENODEV);
+    return ENODEV;
   }
   NetlinkRequest request(RTM_GETLINK, NLM_F_REQUEST | NLM_F_ACK);
   auto* header = request.PutHeader<ifinfomsg>();
   header->ifi_family = AF_UNSPEC;
   header->ifi_index = static_cast<int>(index);
   bool answered = false;
-  Status status = Exchange(request, [&](const nlmsghdr& message) {
+  Error status = Exchange(request, [&](const nlmsghdr& message) {
     answered = answered || message.nlmsg_type == RTM_NEWLINK;
-    return kStatusOk;
+    return kOk;
   });
-  if (status != kStatusOk) {
+  if (status != kOk) {
     return status;
   }
-  return answered ? kStatusOk : ErrnoStatus(ENODEV);
+  return answered ? kOk : ENODEV;
 }
 
-Status ReadInterfaceMetric(uint32_t index, uint32_t* metric) {
+Error ReadInterfaceMetric(uint32_t index, uint32_t* metric) {
   if (index == 0) {
-    return kErrorNotFound;  // would match routes with no interface at all
+    return ENOENT;  // would match routes with no interface at all
   }
   std::optional<uint32_t> found;
   auto visit = [&](const RouteFacts& facts, const nlmsghdr&) {
@@ -42,17 +42,17 @@ Status ReadInterfaceMetric(uint32_t index, uint32_t* metric) {
         std::any_of(facts.hops.begin(), facts.hops.end(), throughIndex)) {
       found = facts.priority;
     }
-    return kStatusOk;
+    return kOk;
   };
-  Status status = VisitIpv4Routes(RT_TABLE_MAIN, visit, [&] { found.reset(); });
-  if (status != kStatusOk) {
+  Error status = VisitIpv4Routes(RT_TABLE_MAIN, visit, [&] { found.reset(); });
+  if (status != kOk) {
     return status;
   }
   if (!found) {
-    return kErrorNotFound;
+    return ENOENT;
   }
   *metric = *found;
-  return kStatusOk;
+  return kOk;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Does the kernel know a link with this index? Unknown: a non-zero status.
-Status CheckInterfaceIndex(uint32_t index);
+Error CheckInterfaceIndex(uint32_t index);
 
 // The interface's metric: the priority of the first IPv4 default route of the main table with a
-// next hop through it (a multipath route's next hops count). None: kErrorNotFound. Read afresh
+// next hop through it (a multipath route's next hops count). None: ENOENT. Read afresh
 // on every call.
-Status ReadInterfaceMetric(uint32_t index, uint32_t* metric);
+Error ReadInterfaceMetric(uint32_t index, uint32_t* metric);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

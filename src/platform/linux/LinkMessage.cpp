@@ -10,14 +10,14 @@
 
 #include "platform/linux/NetlinkAttributes.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
 // The kernel's "forever" in IFA_CACHEINFO.
 constexpr uint32_t kInfiniteLifetime = 0xFFFFFFFF;
 
-Status ReadLinkAttribute(const nlattr& attribute, LinkFacts& facts) {
+Error ReadLinkAttribute(const nlattr& attribute, LinkFacts& facts) {
   switch (AttributeType(attribute)) {
     case IFLA_IFNAME:
       facts.name = ReadText(attribute);
@@ -33,25 +33,25 @@ Status ReadLinkAttribute(const nlattr& attribute, LinkFacts& facts) {
     default:
       break;
   }
-  return kStatusOk;
+  return kOk;
 }
 
-Status ReadCacheInfo(const nlattr& attribute, AddressFacts& facts) {
+Error ReadCacheInfo(const nlattr& attribute, AddressFacts& facts) {
   if (mnl_attr_get_payload_len(&attribute) < sizeof(ifa_cacheinfo)) {
     return MalformedMessage();
   }
   ifa_cacheinfo info;
   std::memcpy(&info, mnl_attr_get_payload(&attribute), sizeof info);
   facts.finiteLifetime = info.ifa_valid != kInfiniteLifetime;
-  return kStatusOk;
+  return kOk;
 }
 
-Status ReadAddressAttribute(const nlattr& attribute, AddressFacts& facts, bool& hasLocal) {
+Error ReadAddressAttribute(const nlattr& attribute, AddressFacts& facts, bool& hasLocal) {
   switch (AttributeType(attribute)) {
     case IFA_LOCAL:
       hasLocal = true;
       facts.hasAddress = true;
-      return ReadIpv4(attribute, &facts.address) ? kStatusOk : MalformedMessage();
+      return ReadIpv4(attribute, &facts.address) ? kOk : MalformedMessage();
     case IFA_ADDRESS: {
       uint32_t address = 0;
       if (!ReadIpv4(attribute, &address)) {
@@ -61,18 +61,18 @@ Status ReadAddressAttribute(const nlattr& attribute, AddressFacts& facts, bool& 
         facts.address = address;
         facts.hasAddress = true;
       }
-      return kStatusOk;
+      return kOk;
     }
     case IFA_CACHEINFO:
       return ReadCacheInfo(attribute, facts);
     default:
-      return kStatusOk;
+      return kOk;
   }
 }
 
 }  // namespace
 
-Status ParseLinkMessage(const nlmsghdr& message, LinkFacts* facts) {
+Error ParseLinkMessage(const nlmsghdr& message, LinkFacts* facts) {
   *facts = LinkFacts{};
   if (mnl_nlmsg_get_payload_len(&message) < sizeof(ifinfomsg)) {
     return MalformedMessage();
@@ -87,7 +87,7 @@ Status ParseLinkMessage(const nlmsghdr& message, LinkFacts* facts) {
   });
 }
 
-Status ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts) {
+Error ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts) {
   *facts = AddressFacts{};
   if (mnl_nlmsg_get_payload_len(&message) < sizeof(ifaddrmsg)) {
     return MalformedMessage();
@@ -98,7 +98,7 @@ Status ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts) {
   facts->index = header.ifa_index;
   facts->prefixLength = header.ifa_prefixlen;
   if (facts->family != AF_INET) {
-    return kStatusOk;
+    return kOk;
   }
   if (facts->prefixLength > 32) {
     return MalformedMessage();
@@ -113,4 +113,4 @@ bool IsLoopback(const LinkFacts& link) {
   return (link.flags & IFF_LOOPBACK) != 0 || link.hardwareType == ARPHRD_LOOPBACK;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // What one RTM_NEWLINK message says about a link.
 struct LinkFacts {
@@ -32,9 +32,9 @@ struct AddressFacts {
 
 // Both check every length; a malformed message answers a status. Only IPv4 addresses have their
 // attributes read.
-Status ParseLinkMessage(const nlmsghdr& message, LinkFacts* facts);
-Status ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts);
+Error ParseLinkMessage(const nlmsghdr& message, LinkFacts* facts);
+Error ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts);
 
 bool IsLoopback(const LinkFacts& link);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -6,7 +6,7 @@
 
 #include "platform/linux/SysfsFile.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool IsWirelessLink(const std::filesystem::path& sysfsNet, const std::string& na
          std::filesystem::exists(link / "phy80211", error);
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -1,17 +1,20 @@
 #include "platform/linux/LinuxIpHelper.h"
 
+#include <linux/rtnetlink.h>
+
 #include <limits>
 
 #include "platform/BufferProtocol.h"
 #include "platform/linux/AdapterQuery.h"
 #include "platform/linux/InterfaceMetric.h"
-#include "platform/linux/LinuxStatus.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/NetlinkSocket.h"
 #include "platform/linux/RouteChange.h"
 #include "platform/linux/RouteDump.h"
+#include "platform/linux/RouteRowMapping.h"
 #include "platform/linux/SysfsLinkSpeeds.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -19,12 +22,19 @@ bool Fits(const ForwardTable* table, uint32_t size, const std::vector<ForwardRow
   return table != nullptr && size >= ForwardTableBytes(rows.size());
 }
 
+// Every service answers through here: the layer's errno outcome becomes the platform status, and
+// the buffer protocol's own codes (which are statuses already) pass unchanged.
+template <class Body>
+Status Serve(Body&& body) {
+  return StatusOf(WithoutExceptions(std::forward<Body>(body)));
+}
+
 }  // namespace
 
 LinuxIpHelper::LinuxIpHelper(std::filesystem::path sysfsNet) : sysfsNet_(std::move(sysfsNet)) {}
 
 Status LinuxIpHelper::SocketStartup() {
-  return WithoutExceptions([] {
+  return Serve([] {
     NetlinkSocket socket;
     return socket.Open();
   });
@@ -34,23 +44,28 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
   if (size == nullptr) {
     return kErrorInvalidParameter;
   }
-  Status status = WithoutExceptions([&] {
+  Status served = kStatusOk;
+  Status status = Serve([&] {
     if (snapshot_ && Fits(table, *size, *snapshot_)) {
       std::vector<ForwardRow> rows = std::move(*snapshot_);
       snapshot_.reset();
-      return ServeForwardTable(rows, table, size);
+      served = ServeForwardTable(rows, table, size);
+      return kOk;
     }
     snapshot_.reset();
     std::vector<ForwardRow> rows;
-    if (Status dumped = DumpRows(rows); dumped != kStatusOk) {
+    if (Error dumped = DumpRows(rows); dumped != kOk) {
       return dumped;
     }
-    Status served = ServeForwardTable(rows, table, size);
+    served = ServeForwardTable(rows, table, size);
     if (served == kErrorInsufficientBuffer) {
       snapshot_ = std::move(rows);
     }
-    return served;
+    return kOk;
   });
+  if (status == kStatusOk) {
+    status = served;
+  }
   if (status != kStatusOk && status != kErrorInsufficientBuffer) {
     snapshot_.reset();
   }
@@ -59,44 +74,70 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
 
 // Growing a vector of a million rows copies it again and again and touches fresh pages each
 // time, which costs more than the dump itself; tables change little between two listings.
-Status LinuxIpHelper::DumpRows(std::vector<ForwardRow>& rows) {
+Error LinuxIpHelper::DumpRows(std::vector<ForwardRow>& rows) {
   rows.reserve(lastRowCount_ + lastRowCount_ / 8 + 64);
-  Status status = DumpForwardRows(rows);
+  Error error = DumpForwardRows(rows);
   lastRowCount_ = rows.size();
-  return status;
+  return error;
 }
 
 Status LinuxIpHelper::CreateIpForwardEntry(const ForwardRow& row) {
-  return WithoutExceptions([&] { return CreateRoute(row); });
+  return Serve([&] { return CreateRoute(row); });
 }
 
 Status LinuxIpHelper::DeleteIpForwardEntry(const ForwardRow& row) {
-  return WithoutExceptions([&] { return DeleteRoute(row); });
+  return Serve([&] { return DeleteRoute(row); });
+}
+
+bool LinuxIpHelper::IsMainTableRow(const ForwardRow& row) const {
+  return DecodeRouteKey(row.key).table == RT_TABLE_MAIN;
+}
+
+void LinuxIpHelper::IdentifyCreatedRoute(ForwardRow* row) const {
+  LinuxRouteKey key;
+  key.table = RT_TABLE_MAIN;
+  key.prefixLength = PrefixLengthFromMask(row->dwForwardMask).value_or(0);
+  key.scope = RT_SCOPE_UNIVERSE;
+  key.type = RTN_UNICAST;
+  key.protocol = RTPROT_STATIC;
+  key.hasPriority = row->dwForwardMetric1 != 0;
+  key.nextHopCount = 1;
+  row->key = EncodeRouteKey(key);
+  row->dwForwardPolicy = 0;
+  row->dwForwardType = ForwardTypeOf(RTN_UNICAST, row->dwForwardNextHop != 0);
+  row->dwForwardProto = ForwardProtoOf(RTPROT_STATIC);
+  row->dwForwardAge = 0;
+  row->dwForwardNextHopAS = 0;
+  row->dwForwardMetric2 = row->dwForwardMetric3 = row->dwForwardMetric4 = row->dwForwardMetric5 =
+      kUnusedMetric;
 }
 
 Status LinuxIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
   if (size == nullptr) {
     return kErrorInvalidParameter;
   }
-  return WithoutExceptions([&] {
+  Status served = kStatusOk;
+  Status status = Serve([&] {
     std::vector<AdapterRecord> records;
-    if (Status status = QueryAdapters(sysfsNet_, records); status != kStatusOk) {
-      return status;
+    if (Error error = QueryAdapters(sysfsNet_, records); error != kOk) {
+      return error;
     }
-    return ServeAdapters(records, adapters, size);
+    served = ServeAdapters(records, adapters, size);
+    return kOk;
   });
+  return status == kStatusOk ? served : status;
 }
 
 Status LinuxIpHelper::ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint64_t* luid) {
   if (luid == nullptr) {
     return kErrorInvalidParameter;
   }
-  return WithoutExceptions([&] {
-    Status status = CheckInterfaceIndex(interfaceIndex);
-    if (status == kStatusOk) {
+  return Serve([&] {
+    Error error = CheckInterfaceIndex(interfaceIndex);
+    if (error == kOk) {
       *luid = interfaceIndex;
     }
-    return status;
+    return error;
   });
 }
 
@@ -107,16 +148,15 @@ Status LinuxIpHelper::GetInterfaceMetricParameter(uint64_t luid, uint32_t* metri
   if (luid == 0 || luid > std::numeric_limits<uint32_t>::max()) {
     return kErrorNotFound;
   }
-  return WithoutExceptions(
-      [&] { return ReadInterfaceMetric(static_cast<uint32_t>(luid), metric); });
+  return Serve([&] { return ReadInterfaceMetric(static_cast<uint32_t>(luid), metric); });
 }
 
 void LinuxIpHelper::EnumerateLinkSpeeds(
     const std::function<void(const LinkSpeedInstance&)>& onInstance) {
   (void)WithoutExceptions([&] {
     EnumerateSysfsLinkSpeeds(sysfsNet_, onInstance);
-    return kStatusOk;
+    return kOk;
   });
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // The routing services of the network namespace the calling thread runs in: rtnetlink for routes,
 // links and addresses, /sys/class/net for link speeds.
@@ -26,6 +27,13 @@ class LinuxIpHelper : public IpHelper {
 
   Status CreateIpForwardEntry(const ForwardRow& row) override;
   Status DeleteIpForwardEntry(const ForwardRow& row) override;
+
+  // The main table (254), where `ip route` and Korvel create and delete routes by default.
+  bool IsMainTableRow(const ForwardRow& row) const override;
+
+  // A created route is listed as unicast in the main table with protocol static, scope universe
+  // and one next hop; the kernel reports a priority of 0 as none.
+  void IdentifyCreatedRoute(ForwardRow* row) const override;
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;
 
   // The LUID of a link is its interface index.
@@ -36,11 +44,11 @@ class LinuxIpHelper : public IpHelper {
       const std::function<void(const LinkSpeedInstance&)>& onInstance) override;
 
  private:
-  Status DumpRows(std::vector<ForwardRow>& rows);
+  Error DumpRows(std::vector<ForwardRow>& rows);
 
   std::filesystem::path sysfsNet_;
   std::optional<std::vector<ForwardRow>> snapshot_;
   size_t lastRowCount_ = 0;  // sizes the next dump's row vector, so it rarely has to grow
 };
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

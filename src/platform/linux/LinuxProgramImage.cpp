@@ -9,7 +9,7 @@
 #include "platform/linux/ByteSource.h"
 #include "platform/linux/ElfVersionRecord.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<VersionRecord> LinuxProgramImage::ReadVersionRecord() {
   return ReadElfVersionRecord(bytes);
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -4,7 +4,7 @@
 
 #include "platform/ProgramImage.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // The running program's own executable, found through /proc/self/exe.
 class LinuxProgramImage : public ProgramImage {
@@ -16,4 +16,4 @@ class LinuxProgramImage : public ProgramImage {
   std::optional<VersionRecord> ReadVersionRecord() override;
 };
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -6,12 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/LinuxStatus.h"
+#include "platform/linux/LinuxError.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/NetlinkExchange.h"
 #include "platform/linux/RouteDump.h"
 #include "platform/linux/RouteRebuild.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -24,17 +25,17 @@ struct FoundRoute {
   const nlmsghdr& Header() const { return *reinterpret_cast<const nlmsghdr*>(message.data()); }
 };
 
-bool SameGroup(const RouteFacts& facts, const ForwardRow& row) {
-  return facts.destination == row.dwForwardDest &&
-         facts.prefixLength == row.identity.prefixLength && facts.tos == row.identity.tos &&
-         facts.priority == row.dwForwardMetric1;
+bool SameGroup(const RouteFacts& facts, const ForwardRow& row, const LinuxRouteKey& key) {
+  return facts.destination == row.dwForwardDest && facts.prefixLength == key.prefixLength &&
+         facts.tos == key.tos && facts.priority == row.dwForwardMetric1;
 }
 
-Status FindRoute(const ForwardRow& row, std::optional<FoundRoute>& found) {
+Error FindRoute(const ForwardRow& row, std::optional<FoundRoute>& found) {
+  const LinuxRouteKey key = DecodeRouteKey(row.key);
   bool groupSeen = false;
   auto visit = [&](const RouteFacts& facts, const nlmsghdr& message) {
     if (found) {
-      return kStatusOk;
+      return kOk;
     }
     if (RouteHoldsRowHop(facts, row)) {
       found.emplace();
@@ -43,34 +44,34 @@ Status FindRoute(const ForwardRow& row, std::optional<FoundRoute>& found) {
       found->hopIndex = *RowHopIndex(facts, row);
       found->firstOfItsGroup = !groupSeen;
     }
-    groupSeen = groupSeen || SameGroup(facts, row);
-    return kStatusOk;
+    groupSeen = groupSeen || SameGroup(facts, row, key);
+    return kOk;
   };
   auto restart = [&] {
     found.reset();
     groupSeen = false;
   };
-  return VisitIpv4Routes(row.identity.table, visit, restart);
+  return VisitIpv4Routes(key.table, visit, restart);
 }
 
-Status Rebuilt(const FoundRoute& route, uint16_t type, uint16_t flags,
-               std::optional<size_t> skipHop) {
+Error Rebuilt(const FoundRoute& route, uint16_t type, uint16_t flags,
+              std::optional<size_t> skipHop) {
   std::optional<NetlinkRequest> request;
-  if (Status status = RebuildMultipathRoute(route.Header(), type, flags, skipHop, request);
-      status != kStatusOk) {
+  if (Error status = RebuildMultipathRoute(route.Header(), type, flags, skipHop, request);
+      status != kOk) {
     return status;
   }
   return Command(*request);
 }
 
-Status AddBehindThenDelete(const FoundRoute& route) {
+Error AddBehindThenDelete(const FoundRoute& route) {
   constexpr uint16_t kAppend = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND;
   constexpr uint16_t kDelete = NLM_F_REQUEST | NLM_F_ACK;
-  if (Status status = Rebuilt(route, RTM_NEWROUTE, kAppend, route.hopIndex); status != kStatusOk) {
+  if (Error status = Rebuilt(route, RTM_NEWROUTE, kAppend, route.hopIndex); status != kOk) {
     return status;
   }
-  Status deleted = Rebuilt(route, RTM_DELROUTE, kDelete, std::nullopt);
-  if (deleted != kStatusOk) {
+  Error deleted = Rebuilt(route, RTM_DELROUTE, kDelete, std::nullopt);
+  if (deleted != kOk) {
     // Leave the table as it was: take the added route away again.
     (void)Rebuilt(route, RTM_DELROUTE, kDelete, route.hopIndex);
   }
@@ -79,13 +80,13 @@ Status AddBehindThenDelete(const FoundRoute& route) {
 
 }  // namespace
 
-Status RemoveMultipathHop(const ForwardRow& row) {
+Error RemoveMultipathHop(const ForwardRow& row) {
   std::optional<FoundRoute> found;
-  if (Status status = FindRoute(row, found); status != kStatusOk) {
+  if (Error status = FindRoute(row, found); status != kOk) {
     return status;
   }
   if (!found) {
-    return ErrnoStatus(ESRCH);
+    return ESRCH;
   }
   if (found->firstOfItsGroup) {
     return Rebuilt(*found, RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK | NLM_F_REPLACE,
@@ -94,4 +95,4 @@ Status RemoveMultipathHop(const ForwardRow& row) {
   return AddBehindThenDelete(*found);
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Takes the next hop that row was read from out of its multipath route and leaves the route's
 // other next hops in place. The kernel has no request for that (a delete that names one gateway
@@ -13,6 +13,6 @@ namespace korvel {
 // - otherwise a replace would hit the earlier route, so the route without the hop is added
 //   behind it first and the route itself then deleted by all its next hops. No moment passes
 //   without a route; the rewritten route ends up last among its equals.
-Status RemoveMultipathHop(const ForwardRow& row);
+Error RemoveMultipathHop(const ForwardRow& row);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

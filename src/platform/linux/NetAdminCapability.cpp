@@ -6,7 +6,7 @@
 
 #include "platform/RouteChangeRight.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // glibc has no capget wrapper of its own and libcap would be a dependency for one call.
 bool HasNetAdminCapability() {
@@ -22,8 +22,12 @@ bool HasNetAdminCapability() {
   return ((data[kBit / 32].effective >> (kBit % 32)) & 1U) != 0;
 }
 
+}  // namespace korvel::linux_platform
+
+namespace korvel {
+
 bool ProcessMayChangeRoutes() {
-  return HasNetAdminCapability();
+  return linux_platform::HasNetAdminCapability();
 }
 
 }  // namespace korvel

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 bool ReadU8(const nlattr& attribute, uint8_t* value) {
   if (mnl_attr_validate(&attribute, MNL_TYPE_U8) < 0) {
@@ -34,4 +34,4 @@ std::string_view ReadText(const nlattr& attribute) {
   return std::string_view(text, strnlen(text, length));
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

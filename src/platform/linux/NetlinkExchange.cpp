@@ -4,10 +4,10 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/linux/LinuxStatus.h"
+#include "platform/linux/LinuxError.h"
 #include "platform/linux/NetlinkSocket.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -22,26 +22,26 @@ uint32_t NextSequence() {
 ReplyStep RunExchange(NetlinkRequest& request, const MessageVisitor& visit) {
   nlmsghdr* message = request.Complete();
   if (message == nullptr) {
-    return ReplyStep{ReplyState::kComplete, ErrnoStatus(EMSGSIZE)};
+    return ReplyStep{ReplyState::kComplete, EMSGSIZE};
   }
   NetlinkSocket socket;
-  if (Status status = socket.Open(); status != kStatusOk) {
+  if (Error status = socket.Open(); status != kOk) {
     return ReplyStep{ReplyState::kComplete, status};
   }
   message->nlmsg_seq = NextSequence();
   message->nlmsg_pid = 0;
-  if (Status status = socket.Send(*message); status != kStatusOk) {
+  if (Error status = socket.Send(*message); status != kOk) {
     return ReplyStep{ReplyState::kComplete, status};
   }
   std::vector<uint32_t> buffer(kReceiveBufferBytes / sizeof(uint32_t));
   for (;;) {
     size_t length = 0;
-    if (Status status = socket.Receive(buffer, &length); status != kStatusOk) {
+    if (Error status = socket.Receive(buffer, &length); status != kOk) {
       return ReplyStep{ReplyState::kComplete, status};
     }
     ReplyStep step =
         WalkReplyDatagram(buffer.data(), length, message->nlmsg_seq, socket.PortId(), visit);
-    if (step.status != kStatusOk || step.state != ReplyState::kExpectMore) {
+    if (step.status != kOk || step.state != ReplyState::kExpectMore) {
       return step;
     }
   }
@@ -49,30 +49,30 @@ ReplyStep RunExchange(NetlinkRequest& request, const MessageVisitor& visit) {
 
 }  // namespace
 
-Status Exchange(NetlinkRequest& request, const MessageVisitor& visit) {
+Error Exchange(NetlinkRequest& request, const MessageVisitor& visit) {
   ReplyStep step = RunExchange(request, visit);
-  if (step.status == kStatusOk && step.state == ReplyState::kInterrupted) {
-    return ErrnoStatus(EINTR);
+  if (step.status == kOk && step.state == ReplyState::kInterrupted) {
+    return EINTR;
   }
   return step.status;
 }
 
-Status Command(NetlinkRequest& request) {
-  return Exchange(request, [](const nlmsghdr&) { return kStatusOk; });
+Error Command(NetlinkRequest& request) {
+  return Exchange(request, [](const nlmsghdr&) { return kOk; });
 }
 
-Status Dump(NetlinkRequest& request, const MessageVisitor& visit,
-            const std::function<void()>& restart) {
+Error Dump(NetlinkRequest& request, const MessageVisitor& visit,
+           const std::function<void()>& restart) {
   for (int attempt = 1;; ++attempt) {
     ReplyStep step = RunExchange(request, visit);
-    if (step.status != kStatusOk || step.state != ReplyState::kInterrupted) {
+    if (step.status != kOk || step.state != ReplyState::kInterrupted) {
       return step.status;
     }
     if (attempt == kDumpAttempts) {
-      return ErrnoStatus(EINTR);
+      return EINTR;
     }
     restart();
   }
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

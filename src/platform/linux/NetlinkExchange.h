@@ -5,7 +5,7 @@
 #include "platform/linux/NetlinkReply.h"
 #include "platform/linux/NetlinkRequest.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // How often a dump that the kernel flags as interrupted (the table changed under it) is started
 // again before the read gives up.
@@ -13,15 +13,15 @@ constexpr int kDumpAttempts = 3;
 
 // Sends request on a socket of its own and hands every data message of the reply to visit, until
 // the kernel ends the reply with NLMSG_DONE or an acknowledgement. An interrupted dump answers
-// ErrnoStatus(EINTR).
-Status Exchange(NetlinkRequest& request, const MessageVisitor& visit);
+// EINTR.
+Error Exchange(NetlinkRequest& request, const MessageVisitor& visit);
 
 // A request that only wants its acknowledgement.
-Status Command(NetlinkRequest& request);
+Error Command(NetlinkRequest& request);
 
 // A dump request. When the kernel flags the dump as interrupted, restart() is called so the
 // caller can drop what it gathered, and the dump runs again, at most kDumpAttempts times in all.
-Status Dump(NetlinkRequest& request, const MessageVisitor& visit,
-            const std::function<void()>& restart);
+Error Dump(NetlinkRequest& request, const MessageVisitor& visit,
+           const std::function<void()>& restart);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

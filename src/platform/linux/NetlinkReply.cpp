@@ -2,15 +2,22 @@
 
 #include <libmnl/libmnl.h>
 
+#include <climits>
 #include <cstring>
 
-#include "platform/linux/LinuxStatus.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
-ReplyStep Failed(Status status) {
+// The kernel sends a failure as a negative errno. INT_MIN has no positive counterpart in an int
+// and is no errno, so it counts as a malformed message.
+Error ErrorOfCode(int code) {
+  return code == INT_MIN ? MalformedMessage() : -code;
+}
+
+ReplyStep Failed(Error status) {
   return ReplyStep{ReplyState::kComplete, status};
 }
 
@@ -20,7 +27,7 @@ ReplyStep DoneStep(const nlmsghdr& message) {
   if (mnl_nlmsg_get_payload_len(&message) >= sizeof error) {
     std::memcpy(&error, mnl_nlmsg_get_payload(&message), sizeof error);
   }
-  return error < 0 ? Failed(ErrnoStatus(-error)) : ReplyStep{ReplyState::kComplete, kStatusOk};
+  return error < 0 ? Failed(ErrorOfCode(error)) : ReplyStep{ReplyState::kComplete, kOk};
 }
 
 // An error code of 0 is the acknowledgement of a request that succeeded.
@@ -31,9 +38,9 @@ ReplyStep ErrorStep(const nlmsghdr& message) {
   }
   std::memcpy(&error, mnl_nlmsg_get_payload(&message), sizeof error);
   if (error == 0) {
-    return ReplyStep{ReplyState::kComplete, kStatusOk};
+    return ReplyStep{ReplyState::kComplete, kOk};
   }
-  return Failed(error < 0 ? ErrnoStatus(-error) : MalformedMessage());
+  return Failed(error < 0 ? ErrorOfCode(error) : MalformedMessage());
 }
 
 }  // namespace
@@ -41,7 +48,7 @@ ReplyStep ErrorStep(const nlmsghdr& message) {
 ReplyStep WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequence, uint32_t portId,
                             const MessageVisitor& visit) {
   if (reinterpret_cast<uintptr_t>(datagram) % NLMSG_ALIGNTO != 0 || length > INT32_MAX) {
-    return Failed(ErrnoStatus(EINVAL));
+    return Failed(EINVAL);
   }
   const auto* message = static_cast<const nlmsghdr*>(datagram);
   int left = static_cast<int>(length);
@@ -50,10 +57,10 @@ ReplyStep WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequen
       return Failed(MalformedMessage());
     }
     if (message->nlmsg_seq != sequence || message->nlmsg_pid != portId) {
-      return Failed(ErrnoStatus(EPROTO));
+      return Failed(EPROTO);
     }
     if ((message->nlmsg_flags & NLM_F_DUMP_INTR) != 0) {
-      return ReplyStep{ReplyState::kInterrupted, kStatusOk};
+      return ReplyStep{ReplyState::kInterrupted, kOk};
     }
     switch (message->nlmsg_type) {
       case NLMSG_DONE:
@@ -61,11 +68,11 @@ ReplyStep WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequen
       case NLMSG_ERROR:
         return ErrorStep(*message);
       case NLMSG_OVERRUN:
-        return Failed(ErrnoStatus(ENOBUFS));
+        return Failed(ENOBUFS);
       case NLMSG_NOOP:
         break;
       default:
-        if (Status status = visit(*message); status != kStatusOk) {
+        if (Error status = visit(*message); status != kOk) {
           return Failed(status);
         }
     }
@@ -74,4 +81,4 @@ ReplyStep WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequen
   return ReplyStep{};
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -1,6 +1,6 @@
 #include "platform/linux/NetlinkRequest.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 NetlinkRequest::NetlinkRequest(uint16_t type, uint16_t flags, size_t capacity)
     : storage_((capacity + sizeof(uint32_t) - 1) / sizeof(uint32_t)),
@@ -32,4 +32,4 @@ void NetlinkRequest::PutBytes(uint16_t type, const void* data, size_t length) {
   }
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

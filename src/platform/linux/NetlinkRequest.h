@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // One request message under construction, in its own aligned buffer. Every put is bounds-checked;
 // a message that outgrows the buffer is marked and refused by Complete(), so that a truncated
@@ -58,4 +58,4 @@ class NetlinkRequest {
   Scratch scratch_;
 };
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/linux/LinuxStatus.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -45,42 +45,42 @@ NetlinkSocket::~NetlinkSocket() {
   }
 }
 
-Status NetlinkSocket::Open() {
+Error NetlinkSocket::Open() {
   if (socket_ != nullptr) {
-    return kStatusOk;
+    return kOk;
   }
   socket_ = mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC);
   if (socket_ == nullptr) {
-    return ErrnoStatus(errno);
+    return LastError();
   }
   if (mnl_socket_bind(socket_, 0, MNL_SOCKET_AUTOPID) < 0) {
-    Status status = ErrnoStatus(errno);
+    Error status = LastError();
     mnl_socket_close(socket_);
     socket_ = nullptr;
     return status;
   }
   Configure(socket_);
-  return kStatusOk;
+  return kOk;
 }
 
 uint32_t NetlinkSocket::PortId() const {
   return socket_ == nullptr ? 0 : mnl_socket_get_portid(socket_);
 }
 
-Status NetlinkSocket::Send(const nlmsghdr& message) {
+Error NetlinkSocket::Send(const nlmsghdr& message) {
   if (socket_ == nullptr) {
-    return ErrnoStatus(EBADF);
+    return EBADF;
   }
   ssize_t sent = mnl_socket_sendto(socket_, &message, message.nlmsg_len);
   if (sent < 0) {
-    return ErrnoStatus(errno);
+    return LastError();
   }
-  return static_cast<size_t>(sent) == message.nlmsg_len ? kStatusOk : ErrnoStatus(EMSGSIZE);
+  return static_cast<size_t>(sent) == message.nlmsg_len ? kOk : EMSGSIZE;
 }
 
-Status NetlinkSocket::Receive(std::span<uint32_t> buffer, size_t* length) {
+Error NetlinkSocket::Receive(std::span<uint32_t> buffer, size_t* length) {
   if (socket_ == nullptr) {
-    return ErrnoStatus(EBADF);
+    return EBADF;
   }
   for (;;) {
     sockaddr_nl sender{};
@@ -95,18 +95,18 @@ Status NetlinkSocket::Receive(std::span<uint32_t> buffer, size_t* length) {
       if (errno == EINTR) {
         continue;
       }
-      return ErrnoStatus(errno);
+      return LastError();
     }
     if (header.msg_namelen != sizeof sender || sender.nl_family != AF_NETLINK ||
         sender.nl_pid != 0) {
       continue;
     }
     if ((header.msg_flags & MSG_TRUNC) != 0) {
-      return ErrnoStatus(EMSGSIZE);
+      return EMSGSIZE;
     }
     *length = static_cast<size_t>(received);
-    return kStatusOk;
+    return kOk;
   }
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
 struct mnl_socket;
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // A NETLINK_ROUTE socket bound to its own port, closed with the object.
 class NetlinkSocket {
@@ -22,18 +22,18 @@ class NetlinkSocket {
 
   // Opens and binds the socket and asks for strict checking of dump requests and extended
   // acknowledgements where the kernel offers them.
-  Status Open();
+  Error Open();
 
   uint32_t PortId() const;
 
-  Status Send(const nlmsghdr& message);
+  Error Send(const nlmsghdr& message);
 
   // Waits for the next datagram from the kernel and puts it in buffer. A datagram that did not
   // fit is an error; datagrams that another process sent are dropped unread.
-  Status Receive(std::span<uint32_t> buffer, size_t* length);
+  Error Receive(std::span<uint32_t> buffer, size_t* length);
 
  private:
   mnl_socket* socket_ = nullptr;
 };
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

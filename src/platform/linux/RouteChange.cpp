@@ -2,29 +2,30 @@
 
 #include <optional>
 
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/MultipathHopRemoval.h"
 #include "platform/linux/NetlinkExchange.h"
 #include "platform/linux/RouteRequest.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
-Status CreateRoute(const ForwardRow& row) {
+Error CreateRoute(const ForwardRow& row) {
   std::optional<NetlinkRequest> request;
-  if (Status status = BuildCreateRequest(row, request); status != kStatusOk) {
+  if (Error status = BuildCreateRequest(row, request); status != kOk) {
     return status;
   }
   return Command(*request);
 }
 
-Status DeleteRoute(const ForwardRow& row) {
-  if (row.identity.nextHopCount > 1) {
+Error DeleteRoute(const ForwardRow& row) {
+  if (DecodeRouteKey(row.key).nextHopCount > 1) {
     return RemoveMultipathHop(row);
   }
   std::optional<NetlinkRequest> request;
-  if (Status status = BuildDeleteRequest(row, request); status != kStatusOk) {
+  if (Error status = BuildDeleteRequest(row, request); status != kOk) {
     return status;
   }
   return Command(*request);
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

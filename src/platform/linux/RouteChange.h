@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Makes the row's route (see BuildCreateRequest).
-Status CreateRoute(const ForwardRow& row);
+Error CreateRoute(const ForwardRow& row);
 
 // Deletes exactly the route the row was read from; for one next hop of a multipath route, only
 // that next hop.
-Status DeleteRoute(const ForwardRow& row);
+Error DeleteRoute(const ForwardRow& row);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

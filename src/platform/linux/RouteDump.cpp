@@ -5,7 +5,7 @@
 
 #include "platform/linux/NetlinkExchange.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -24,35 +24,35 @@ NetlinkRequest RouteDumpRequest(uint32_t table) {
 
 }  // namespace
 
-Status VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
-                       const std::function<void()>& restart) {
+Error VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
+                      const std::function<void()>& restart) {
   NetlinkRequest request = RouteDumpRequest(table);
   std::vector<RouteHop> hops;
   RouteFacts facts;
-  auto onMessage = [&](const nlmsghdr& message) -> Status {
+  auto onMessage = [&](const nlmsghdr& message) -> Error {
     if (message.nlmsg_type != RTM_NEWROUTE) {
-      return kStatusOk;
+      return kOk;
     }
-    if (Status status = ParseRouteMessage(message, hops, &facts); status != kStatusOk) {
+    if (Error status = ParseRouteMessage(message, hops, &facts); status != kOk) {
       return status;
     }
     if (!IsListedIpv4Route(facts) || (table != 0 && facts.table != table)) {
-      return kStatusOk;
+      return kOk;
     }
     return visit(facts, message);
   };
   return Dump(request, onMessage, restart);
 }
 
-Status DumpForwardRows(std::vector<ForwardRow>& rows) {
+Error DumpForwardRows(std::vector<ForwardRow>& rows) {
   rows.clear();
   return VisitIpv4Routes(
       0,
       [&](const RouteFacts& facts, const nlmsghdr&) {
         AppendForwardRows(facts, rows);
-        return kStatusOk;
+        return kOk;
       },
       [&] { rows.clear(); });
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

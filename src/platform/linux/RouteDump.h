@@ -6,20 +6,20 @@
 #include <functional>
 #include <vector>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 #include "platform/linux/RouteMessage.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Receives each listed IPv4 route with the message it came from.
-using RouteVisitor = std::function<Status(const RouteFacts&, const nlmsghdr&)>;
+using RouteVisitor = std::function<Error(const RouteFacts&, const nlmsghdr&)>;
 
 // Dumps the IPv4 routes of one table (0: every table) in the kernel's order, cached clones left
 // out. restart() runs before a dump that the kernel interrupted is started again.
-Status VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
-                       const std::function<void()>& restart);
+Error VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
+                      const std::function<void()>& restart);
 
 // Every IPv4 route of every table as forwarding rows, one per next hop, in the kernel's order.
-Status DumpForwardRows(std::vector<ForwardRow>& rows);
+Error DumpForwardRows(std::vector<ForwardRow>& rows);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -3,19 +3,18 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/linux/NetlinkAttributes.h"
 #include "platform/linux/RouteRowMapping.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
-constexpr uint32_t kUnusedMetric = 0xFFFFFFFF;
-
 // RTA_VIA: a gateway that may be of another family (an IPv4 route through an IPv6 neighbour).
-Status ReadVia(const nlattr& attribute, RouteHop& hop) {
+Error ReadVia(const nlattr& attribute, RouteHop& hop) {
   size_t length = mnl_attr_get_payload_len(&attribute);
   if (length < sizeof(rtvia)) {
     return MalformedMessage();
@@ -26,30 +25,30 @@ Status ReadVia(const nlattr& attribute, RouteHop& hop) {
   if (via->rtvia_family == AF_INET && addressLength == sizeof(uint32_t)) {
     std::memcpy(&hop.gateway, via->rtvia_addr, sizeof(uint32_t));
   }
-  return kStatusOk;
+  return kOk;
 }
 
-Status ReadGateway(const nlattr& attribute, RouteHop& hop) {
+Error ReadGateway(const nlattr& attribute, RouteHop& hop) {
   if (!ReadIpv4(attribute, &hop.gateway)) {
     return MalformedMessage();
   }
   hop.hasGateway = true;
-  return kStatusOk;
+  return kOk;
 }
 
-Status ReadNextHopAttribute(const nlattr& attribute, RouteHop& hop) {
+Error ReadNextHopAttribute(const nlattr& attribute, RouteHop& hop) {
   switch (AttributeType(attribute)) {
     case RTA_GATEWAY:
       return ReadGateway(attribute, hop);
     case RTA_VIA:
       return ReadVia(attribute, hop);
     default:
-      return kStatusOk;
+      return kOk;
   }
 }
 
 // RTA_MULTIPATH: a packed run of rtnexthop records, each followed by its own attributes.
-Status ReadMultipath(const nlattr& attribute, std::vector<RouteHop>& hops) {
+Error ReadMultipath(const nlattr& attribute, std::vector<RouteHop>& hops) {
   const auto* at = static_cast<const char*>(mnl_attr_get_payload(&attribute));
   size_t left = mnl_attr_get_payload_len(&attribute);
   while (left > 0) {
@@ -66,10 +65,10 @@ Status ReadMultipath(const nlattr& attribute, std::vector<RouteHop>& hops) {
     hop.flags = record->rtnh_flags;
     size_t attributesAt = RTNH_ALIGN(sizeof(rtnexthop));
     if (record->rtnh_len > attributesAt) {
-      Status status =
+      Error status =
           ForEachAttribute(at + attributesAt, record->rtnh_len - attributesAt,
                            [&](const nlattr& a) { return ReadNextHopAttribute(a, hop); });
-      if (status != kStatusOk) {
+      if (status != kOk) {
         return status;
       }
     }
@@ -81,11 +80,11 @@ Status ReadMultipath(const nlattr& attribute, std::vector<RouteHop>& hops) {
     at += step;
     left -= step;
   }
-  return hops.empty() ? MalformedMessage() : kStatusOk;
+  return hops.empty() ? MalformedMessage() : kOk;
 }
 
-Status ReadRouteAttribute(const nlattr& attribute, RouteFacts& facts, RouteHop& single,
-                          std::vector<RouteHop>& hops) {
+Error ReadRouteAttribute(const nlattr& attribute, RouteFacts& facts, RouteHop& single,
+                         std::vector<RouteHop>& hops) {
   bool valid = true;
   switch (AttributeType(attribute)) {
     case RTA_TABLE:
@@ -101,6 +100,9 @@ Status ReadRouteAttribute(const nlattr& attribute, RouteFacts& facts, RouteHop& 
     case RTA_OIF:
       valid = ReadU32(attribute, &single.ifIndex);
       break;
+    case RTA_NH_ID:
+      valid = ReadU32(attribute, &facts.nexthopId);
+      break;
     case RTA_GATEWAY:
     case RTA_VIA:
       return ReadNextHopAttribute(attribute, single);
@@ -113,7 +115,7 @@ Status ReadRouteAttribute(const nlattr& attribute, RouteFacts& facts, RouteHop& 
     default:
       break;
   }
-  return valid ? kStatusOk : MalformedMessage();
+  return valid ? kOk : MalformedMessage();
 }
 
 void ReadHeader(const rtmsg& header, RouteFacts& facts) {
@@ -129,15 +131,15 @@ void ReadHeader(const rtmsg& header, RouteFacts& facts) {
 
 }  // namespace
 
-Status ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScratch,
-                         RouteFacts* facts) {
+Error ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScratch,
+                        RouteFacts* facts) {
   *facts = RouteFacts{};
   if (mnl_nlmsg_get_payload_len(&message) < sizeof(rtmsg)) {
     return MalformedMessage();
   }
   ReadHeader(*static_cast<const rtmsg*>(mnl_nlmsg_get_payload(&message)), *facts);
   if (facts->family != AF_INET) {
-    return kStatusOk;
+    return kOk;
   }
   if (facts->prefixLength > 32) {
     return MalformedMessage();
@@ -145,21 +147,37 @@ Status ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScra
   hopScratch.clear();
   RouteHop single;
   single.flags = static_cast<uint8_t>(facts->flags & 0xFF);
-  Status status = ForEachMessageAttribute(message, sizeof(rtmsg), [&](const nlattr& attribute) {
+  Error status = ForEachMessageAttribute(message, sizeof(rtmsg), [&](const nlattr& attribute) {
     return ReadRouteAttribute(attribute, *facts, single, hopScratch);
   });
-  if (status != kStatusOk) {
+  if (status != kOk) {
     return status;
   }
   if (!facts->multipath) {
     hopScratch.push_back(single);
   }
   facts->hops = hopScratch;
-  return kStatusOk;
+  return kOk;
 }
 
 bool IsListedIpv4Route(const RouteFacts& facts) {
   return facts.family == AF_INET && (facts.flags & RTM_F_CLONED) == 0;
+}
+
+LinuxRouteKey RouteKeyOf(const RouteFacts& facts, const RouteHop& hop) {
+  LinuxRouteKey key;
+  key.table = facts.table;
+  key.nexthopId = facts.nexthopId;
+  key.prefixLength = facts.prefixLength;
+  key.tos = facts.tos;
+  key.scope = facts.scope;
+  key.type = facts.type;
+  key.protocol = facts.protocol;
+  key.hasPriority = facts.hasPriority;
+  key.nextHopCount = static_cast<uint16_t>(std::min<size_t>(facts.hops.size(), UINT16_MAX));
+  key.nextHopWeight = hop.weight;
+  key.nextHopFlags = static_cast<uint8_t>(hop.flags & kConfiguredHopFlags);
+  return key;
 }
 
 void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows) {
@@ -170,23 +188,13 @@ void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows) {
   row.dwForwardMetric1 = facts.priority;
   row.dwForwardMetric2 = row.dwForwardMetric3 = row.dwForwardMetric4 = row.dwForwardMetric5 =
       kUnusedMetric;
-  row.identity.table = facts.table;
-  row.identity.prefixLength = facts.prefixLength;
-  row.identity.tos = facts.tos;
-  row.identity.scope = facts.scope;
-  row.identity.type = facts.type;
-  row.identity.protocol = facts.protocol;
-  row.identity.hasPriority = facts.hasPriority;
-  row.identity.nextHopCount =
-      static_cast<uint8_t>(facts.hops.size() > UINT8_MAX ? UINT8_MAX : facts.hops.size());
   for (const RouteHop& hop : facts.hops) {
     row.dwForwardNextHop = hop.gateway;
     row.dwForwardIfIndex = hop.ifIndex;
     row.dwForwardType = ForwardTypeOf(facts.type, hop.hasGateway);
-    row.identity.nextHopWeight = hop.weight;
-    row.identity.nextHopFlags = hop.flags;
+    row.key = EncodeRouteKey(RouteKeyOf(facts, hop));
     rows.push_back(row);
   }
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
+#include "platform/linux/LinuxRouteKey.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // One next hop of a route: its gateway (network byte order, 0 when on-link) and interface.
 struct RouteHop {
@@ -32,6 +34,7 @@ struct RouteFacts {
   uint32_t destination = 0;
   uint32_t priority = 0;
   bool hasPriority = false;
+  uint32_t nexthopId = 0;  // RTA_NH_ID: the route uses a nexthop object (0: it does not)
   bool multipath = false;
   // The next hops: those of RTA_MULTIPATH, else the one of RTA_GATEWAY and RTA_OIF (which may
   // have neither, as for a blackhole route). Points into the caller's scratch vector.
@@ -42,13 +45,20 @@ struct RouteFacts {
 // caller what it got. Every length is checked; a malformed message answers a status and leaves
 // facts incomplete. hopScratch is reused from message to message, so a dump allocates nothing
 // per route once it has seen its widest multipath route.
-Status ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScratch,
-                         RouteFacts* facts);
+Error ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScratch,
+                        RouteFacts* facts);
 
 // An IPv4 route that belongs in the forwarding table (cached clones do not).
 bool IsListedIpv4Route(const RouteFacts& facts);
 
+// The next-hop flags that say how a hop was configured. The others (dead, link down, offload,
+// ...) report the hop's state, which changes while the route stays the same route.
+constexpr uint8_t kConfiguredHopFlags = RTNH_F_ONLINK | RTNH_F_PERVASIVE;
+
+// The identity of the route facts describe, as the row of its next hop hop carries it.
+LinuxRouteKey RouteKeyOf(const RouteFacts& facts, const RouteHop& hop);
+
 // One forwarding row per next hop, each carrying what deleting exactly that route needs.
 void AppendForwardRows(const RouteFacts& facts, std::vector<ForwardRow>& rows);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -9,17 +9,13 @@
 
 #include "platform/linux/NetlinkAttributes.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
-bool SameHop(const RouteHop& hop, const ForwardRow& row) {
+bool SameHop(const RouteHop& hop, const ForwardRow& row, const LinuxRouteKey& key) {
   return hop.gateway == row.dwForwardNextHop && hop.ifIndex == row.dwForwardIfIndex &&
-         hop.weight == row.identity.nextHopWeight;
-}
-
-uint8_t CountForIdentity(size_t hops) {
-  return static_cast<uint8_t>(std::min<size_t>(hops, UINT8_MAX));
+         hop.weight == key.nextHopWeight;
 }
 
 bool IsIdentifyingAttribute(uint16_t type) {
@@ -37,8 +33,8 @@ bool IsIdentifyingAttribute(uint16_t type) {
 }
 
 // The next hops of RTA_MULTIPATH, without the skipped one, as a new RTA_MULTIPATH payload.
-Status CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vector<char>& payload,
-                size_t* kept) {
+Error CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vector<char>& payload,
+               size_t* kept) {
   const auto* at = static_cast<const char*>(mnl_attr_get_payload(&multipath));
   size_t left = mnl_attr_get_payload_len(&multipath);
   for (size_t index = 0; left > 0; ++index) {
@@ -62,14 +58,15 @@ Status CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vec
     at += step;
     left -= step;
   }
-  return kStatusOk;
+  return kOk;
 }
 
 }  // namespace
 
 std::optional<size_t> RowHopIndex(const RouteFacts& facts, const ForwardRow& row) {
+  LinuxRouteKey key = DecodeRouteKey(row.key);
   for (size_t i = 0; i < facts.hops.size(); ++i) {
-    if (SameHop(facts.hops[i], row)) {
+    if (SameHop(facts.hops[i], row, key)) {
       return i;
     }
   }
@@ -77,19 +74,21 @@ std::optional<size_t> RowHopIndex(const RouteFacts& facts, const ForwardRow& row
 }
 
 bool RouteHoldsRowHop(const RouteFacts& facts, const ForwardRow& row) {
-  const RouteIdentity& identity = row.identity;
-  return facts.multipath && facts.table == identity.table &&
-         facts.destination == row.dwForwardDest && facts.prefixLength == identity.prefixLength &&
-         facts.tos == identity.tos && facts.scope == identity.scope &&
-         facts.type == identity.type && facts.protocol == identity.protocol &&
-         facts.hasPriority == identity.hasPriority && facts.priority == row.dwForwardMetric1 &&
-         CountForIdentity(facts.hops.size()) == identity.nextHopCount &&
-         RowHopIndex(facts, row).has_value();
+  if (!facts.multipath || facts.destination != row.dwForwardDest ||
+      facts.priority != row.dwForwardMetric1) {
+    return false;
+  }
+  LinuxRouteKey key = DecodeRouteKey(row.key);
+  for (const RouteHop& hop : facts.hops) {
+    if (SameHop(hop, row, key)) {
+      return RouteKeyOf(facts, hop) == key;
+    }
+  }
+  return false;
 }
 
-Status RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags,
-                             std::optional<size_t> skipHop,
-                             std::optional<NetlinkRequest>& request) {
+Error RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags,
+                            std::optional<size_t> skipHop, std::optional<NetlinkRequest>& request) {
   if (route.nlmsg_type != RTM_NEWROUTE || mnl_nlmsg_get_payload_len(&route) < sizeof(rtmsg)) {
     return MalformedMessage();
   }
@@ -101,7 +100,7 @@ Status RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flag
   std::vector<char> hops;
   size_t kept = 0;
   bool sawMultipath = false;
-  Status status = ForEachMessageAttribute(route, sizeof(rtmsg), [&](const nlattr& attribute) {
+  Error status = ForEachMessageAttribute(route, sizeof(rtmsg), [&](const nlattr& attribute) {
     uint16_t attributeType = AttributeType(attribute);
     if (attributeType == RTA_MULTIPATH) {
       sawMultipath = true;
@@ -111,16 +110,16 @@ Status RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flag
       request->PutBytes(attributeType, mnl_attr_get_payload(&attribute),
                         mnl_attr_get_payload_len(&attribute));
     }
-    return kStatusOk;
+    return kOk;
   });
-  if (status != kStatusOk) {
+  if (status != kOk) {
     return status;
   }
   if (!sawMultipath || kept == 0) {
-    return kErrorInvalidParameter;
+    return EINVAL;
   }
   request->PutBytes(RTA_MULTIPATH, hops.data(), hops.size());
-  return kStatusOk;
+  return kOk;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

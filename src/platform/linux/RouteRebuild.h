@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 #include "platform/linux/NetlinkRequest.h"
 #include "platform/linux/RouteMessage.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // Does this dumped route hold the next hop that row was read from? Same table, destination,
 // prefix length, tos, scope, type, protocol and priority, the same number of next hops, and one
@@ -24,7 +24,7 @@ std::optional<size_t> RowHopIndex(const RouteFacts& facts, const ForwardRow& row
 // and every next hop of RTA_MULTIPATH but the one at skipHop (none: all of them). Next-hop flags
 // the kernel only reports (dead, link down, offload) are left out. route must be a well-formed
 // IPv4 RTM_NEWROUTE message, as ParseRouteMessage accepted it; anything else gives a status.
-Status RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags,
-                             std::optional<size_t> skipHop, std::optional<NetlinkRequest>& request);
+Error RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags,
+                            std::optional<size_t> skipHop, std::optional<NetlinkRequest>& request);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -3,9 +3,10 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/RouteRowMapping.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -24,10 +25,10 @@ void PutNextHop(NetlinkRequest& request, const ForwardRow& row) {
 }
 
 // A row the domain built itself: match what it shows and leave the rest to the kernel.
-Status BuildDeleteByShownFields(const ForwardRow& row, std::optional<NetlinkRequest>& request) {
+Error BuildDeleteByShownFields(const ForwardRow& row, std::optional<NetlinkRequest>& request) {
   std::optional<uint8_t> prefixLength = PrefixLengthFromMask(row.dwForwardMask);
   if (!prefixLength) {
-    return kErrorInvalidParameter;
+    return EINVAL;
   }
   request.emplace(RTM_DELROUTE, NLM_F_REQUEST | NLM_F_ACK);
   auto* header = request->PutHeader<rtmsg>();
@@ -38,15 +39,15 @@ Status BuildDeleteByShownFields(const ForwardRow& row, std::optional<NetlinkRequ
   request->PutBytes(RTA_DST, &row.dwForwardDest, sizeof row.dwForwardDest);
   request->PutU32(RTA_PRIORITY, row.dwForwardMetric1);
   PutNextHop(*request, row);
-  return kStatusOk;
+  return kOk;
 }
 
 }  // namespace
 
-Status BuildCreateRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request) {
+Error BuildCreateRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request) {
   std::optional<uint8_t> prefixLength = PrefixLengthFromMask(row.dwForwardMask);
   if (!prefixLength) {
-    return kErrorInvalidParameter;
+    return EINVAL;
   }
   request.emplace(RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND);
   auto* header = request->PutHeader<rtmsg>();
@@ -59,16 +60,16 @@ Status BuildCreateRequest(const ForwardRow& row, std::optional<NetlinkRequest>& 
   request->PutBytes(RTA_DST, &row.dwForwardDest, sizeof row.dwForwardDest);
   request->PutU32(RTA_PRIORITY, row.dwForwardMetric1);
   PutNextHop(*request, row);
-  return kStatusOk;
+  return kOk;
 }
 
-Status BuildDeleteRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request) {
-  const RouteIdentity& identity = row.identity;
+Error BuildDeleteRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request) {
+  const LinuxRouteKey identity = DecodeRouteKey(row.key);
   if (identity.table == RT_TABLE_UNSPEC) {
     return BuildDeleteByShownFields(row, request);
   }
   if (identity.prefixLength > 32) {
-    return kErrorInvalidParameter;
+    return EINVAL;
   }
   request.emplace(RTM_DELROUTE, NLM_F_REQUEST | NLM_F_ACK);
   auto* header = request->PutHeader<rtmsg>();
@@ -84,7 +85,7 @@ Status BuildDeleteRequest(const ForwardRow& row, std::optional<NetlinkRequest>& 
     request->PutU32(RTA_PRIORITY, row.dwForwardMetric1);
   }
   PutNextHop(*request, row);
-  return kStatusOk;
+  return kOk;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -7,7 +7,7 @@
 
 #include "platform/IpHelper.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 uint32_t ForwardTypeOf(uint8_t routeType, bool throughGateway) {
   switch (routeType) {
@@ -70,4 +70,4 @@ std::optional<uint8_t> PrefixLengthFromMask(uint32_t mask) {
   return static_cast<uint8_t>(std::popcount(bits));
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

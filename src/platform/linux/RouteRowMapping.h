@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // How the kernel's route types and protocols read as forwarding-table types and protocols.
 uint32_t ForwardTypeOf(uint8_t routeType, bool throughGateway);
@@ -15,4 +15,4 @@ uint32_t MaskFromPrefixLength(uint8_t prefixLength);
 // The prefix length of a contiguous mask; nothing for a mask with holes (255.0.255.0).
 std::optional<uint8_t> PrefixLengthFromMask(uint32_t mask);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

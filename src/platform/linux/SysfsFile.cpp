@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<std::string> ReadSysfsText(const std::filesystem::path& file) {
   return text;
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

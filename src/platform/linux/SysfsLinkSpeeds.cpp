@@ -11,7 +11,7 @@
 
 #include "platform/linux/SysfsFile.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 namespace {
 
@@ -84,4 +84,4 @@ void EnumerateSysfsLinkSpeeds(const std::filesystem::path& sysfsNet,
   }
 }
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/IpHelper.h"
+#include "platform/linux/LinuxError.h"
 
-namespace korvel {
+namespace korvel::linux_platform {
 
 // One bandwidth instance per link that sysfsNet (normally /sys/class/net) lists, lo excepted,
 // in interface-index order, so that they come in the order the adapter query lists the links.
@@ -18,4 +18,4 @@ namespace korvel {
 void EnumerateSysfsLinkSpeeds(const std::filesystem::path& sysfsNet,
                               const std::function<void(const LinkSpeedInstance&)>& onInstance);
 
-}  // namespace korvel
+}  // namespace korvel::linux_platform

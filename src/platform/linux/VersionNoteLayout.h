@@ -8,7 +8,7 @@
 // The ELF note that carries the program's version record. The build writes it (see
 // cmake/VersionNote.cpp.in) and the program reads it back from its own file, so both sides share
 // this layout and nothing else: the numbers themselves live only in the note.
-namespace korvel::version_note {
+namespace korvel::linux_platform::version_note {
 
 // The section that holds the note. The writer has to spell it as a literal in its attribute.
 inline constexpr char kSectionName[] = ".note.korvel.version";
@@ -66,4 +66,4 @@ constexpr VersionRecord ReadDescriptor(const Descriptor& descriptor) {
           SplitWords(descriptor.productMs, descriptor.productLs)};
 }
 
-}  // namespace korvel::version_note
+}  // namespace korvel::linux_platform::version_note

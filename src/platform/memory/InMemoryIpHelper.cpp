@@ -9,15 +9,22 @@ namespace {
 
 constexpr Status kErrorObjectAlreadyExists = 5010;
 
-bool SameRoute(const ForwardRow& a, const ForwardRow& b) {
+// Creation refuses a route that the main table already has to the same place.
+bool SameDestinationAndHop(const ForwardRow& a, const ForwardRow& b) {
   return a.dwForwardDest == b.dwForwardDest && a.dwForwardMask == b.dwForwardMask &&
-         a.dwForwardNextHop == b.dwForwardNextHop && a.dwForwardIfIndex == b.dwForwardIfIndex;
+         a.dwForwardNextHop == b.dwForwardNextHop && a.dwForwardIfIndex == b.dwForwardIfIndex &&
+         InMemoryIpHelper::TableOf(a) == InMemoryIpHelper::TableOf(b);
 }
 
+// Deletion finds the route a row was read from by what the row shows and its key.
 bool SameRow(const ForwardRow& a, const ForwardRow& b) {
-  return SameRoute(a, b) && a.dwForwardType == b.dwForwardType &&
-         a.dwForwardProto == b.dwForwardProto && a.dwForwardMetric1 == b.dwForwardMetric1;
+  return SameDestinationAndHop(a, b) && a.dwForwardType == b.dwForwardType &&
+         a.dwForwardProto == b.dwForwardProto && a.dwForwardMetric1 == b.dwForwardMetric1 &&
+         a.key == b.key;
 }
+
+// The key's layout: the table in bytes [0,4), little-endian, and the protocol in byte 4.
+constexpr size_t kProtocolByte = 4;
 
 }  // namespace
 
@@ -26,6 +33,23 @@ uint32_t Ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   uint32_t value = 0;
   std::memcpy(&value, bytes, sizeof value);
   return value;
+}
+
+RouteKey InMemoryIpHelper::Key(uint32_t table, uint8_t protocol) {
+  RouteKey key;
+  for (size_t i = 0; i < sizeof table; ++i) {
+    key.bytes[i] = static_cast<uint8_t>(table >> (8 * i));
+  }
+  key.bytes[kProtocolByte] = protocol;
+  return key;
+}
+
+uint32_t InMemoryIpHelper::TableOf(const ForwardRow& row) {
+  uint32_t table = 0;
+  for (size_t i = 0; i < sizeof table; ++i) {
+    table |= static_cast<uint32_t>(row.key.bytes[i]) << (8 * i);
+  }
+  return table;
 }
 
 ForwardRow InMemoryIpHelper::Route(uint32_t dest, uint32_t mask, uint32_t nextHop, uint32_t ifIndex,
@@ -39,7 +63,7 @@ ForwardRow InMemoryIpHelper::Route(uint32_t dest, uint32_t mask, uint32_t nextHo
   row.dwForwardProto = proto;
   row.dwForwardMetric1 = metric;
   row.dwForwardMetric2 = row.dwForwardMetric3 = row.dwForwardMetric4 = row.dwForwardMetric5 =
-      0xFFFFFFFF;
+      kUnusedMetric;
   return row;
 }
 
@@ -72,12 +96,23 @@ Status InMemoryIpHelper::CreateIpForwardEntry(const ForwardRow& row) {
   if (auto failure = Injected(Call::kCreateIpForwardEntry)) {
     return *failure;
   }
-  auto same = [&](const ForwardRow& existing) { return SameRoute(existing, row); };
+  ForwardRow created = row;
+  IdentifyCreatedRoute(&created);
+  auto same = [&](const ForwardRow& existing) { return SameDestinationAndHop(existing, created); };
   if (std::any_of(rows.begin(), rows.end(), same)) {
     return kErrorObjectAlreadyExists;
   }
-  rows.push_back(row);
+  rows.push_back(created);
   return kStatusOk;
+}
+
+bool InMemoryIpHelper::IsMainTableRow(const ForwardRow& row) const {
+  return TableOf(row) == kMainTable;
+}
+
+// The table lists a created row as it was given, in the main table.
+void InMemoryIpHelper::IdentifyCreatedRoute(ForwardRow* row) const {
+  row->key = Key(kMainTable, kCreatedProtocol);
 }
 
 Status InMemoryIpHelper::DeleteIpForwardEntry(const ForwardRow& row) {

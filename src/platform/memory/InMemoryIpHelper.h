@@ -46,12 +46,23 @@ class InMemoryIpHelper : public IpHelper {
   Status GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) override;
   Status CreateIpForwardEntry(const ForwardRow& row) override;
   Status DeleteIpForwardEntry(const ForwardRow& row) override;
+  bool IsMainTableRow(const ForwardRow& row) const override;
+  void IdentifyCreatedRoute(ForwardRow* row) const override;
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;
   Status ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint64_t* luid) override;
   Status GetInterfaceMetricParameter(uint64_t luid, uint32_t* metric) override;
   void EnumerateLinkSpeeds(
       const std::function<void(const LinkSpeedInstance&)>& onInstance) override;
   void* Allocate(size_t bytes) override;
+
+  // The in-memory platform's own identity of a route: the table it is in and the protocol that
+  // made it, in its own numbering where 0 is the main table and the protocol of the routes that
+  // CreateIpForwardEntry makes. Rows with the all-zero key are such routes of the main table;
+  // a test models a look-alike in another table, or made by another protocol, with Key().
+  static constexpr uint32_t kMainTable = 0;
+  static constexpr uint8_t kCreatedProtocol = 0;
+  static RouteKey Key(uint32_t table, uint8_t protocol);
+  static uint32_t TableOf(const ForwardRow& row);
 
   // A unicast route through a gateway, as the table would list one.
   static ForwardRow Route(uint32_t dest, uint32_t mask, uint32_t nextHop, uint32_t ifIndex,

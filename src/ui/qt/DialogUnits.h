@@ -18,9 +18,6 @@ class DialogUnits {
   // The base units of the font the dialog is drawn with.
   static DialogUnits ForFont(const QFont& font);
 
-  int averageCharWidth() const { return averageCharWidth_; }
-  int charHeight() const { return charHeight_; }
-
   int ToPixelsX(int units) const;
   int ToPixelsY(int units) const;
   QRect ToPixels(const UnitRect& place) const;

@@ -3,7 +3,7 @@
 #include <QAbstractListModel>
 #include <string_view>
 
-#include "app/LogLines.h"
+#include "routing/LogLines.h"
 
 namespace korvel {
 

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   korvel::TerminationSignals terminationSignals;
   korvel::RouteRightsHint routeRightsHint(application, korvel::ProcessMayChangeRoutes());
 
-  korvel::LinuxIpHelper platform;
-  korvel::LinuxProgramImage programImage;
+  korvel::linux_platform::LinuxIpHelper platform;
+  korvel::linux_platform::LinuxProgramImage programImage;
   korvel::QtDialogHost host;
   korvel::CKorvelApp app(platform, host, &programImage, &routeGuardian);
   app.InitInstance();

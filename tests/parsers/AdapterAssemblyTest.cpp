@@ -4,15 +4,16 @@
 #include <linux/if_addr.h>
 #include <linux/if_arp.h>
 
-#include "netns/NetlinkMessageBuilder.h"
+#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/AdapterQuery.h"
 #include "platform/linux/LinkMessage.h"
 #include "platform/linux/LinkType.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
-const Status kBadMessage = kErrnoStatusBase + EBADMSG;
+const Error kBadMessage = EBADMSG;
 
 TEST(LinkMessage, ReadsIndexTypeNameAliasAndAddress) {
   DatagramBuilder message;
@@ -26,7 +27,7 @@ TEST(LinkMessage, ReadsIndexTypeNameAliasAndAddress) {
   message.PutBytes(IFLA_ADDRESS, mac, sizeof mac);
   message.End();
   LinkFacts link;
-  ASSERT_EQ(ParseLinkMessage(message.First(), &link), kStatusOk);
+  ASSERT_EQ(ParseLinkMessage(message.First(), &link), kOk);
   EXPECT_EQ(link.index, 5u);
   EXPECT_EQ(link.hardwareType, ARPHRD_ETHER);
   EXPECT_EQ(link.name, "eth0");
@@ -41,7 +42,7 @@ TEST(LinkMessage, NameWithoutTerminatorStopsAtItsLength) {
   message.PutBytes(IFLA_IFNAME, "veth", 4);
   message.End();
   LinkFacts link;
-  ASSERT_EQ(ParseLinkMessage(message.First(), &link), kStatusOk);
+  ASSERT_EQ(ParseLinkMessage(message.First(), &link), kOk);
   EXPECT_EQ(link.name, "veth");
 }
 
@@ -92,7 +93,7 @@ TEST(AddressMessage, LocalAddressWinsOverPeerAddressInEitherOrder) {
     }
     message.End();
     AddressFacts address;
-    ASSERT_EQ(ParseAddressMessage(message.First(), &address), kStatusOk);
+    ASSERT_EQ(ParseAddressMessage(message.First(), &address), kOk);
     EXPECT_EQ(address.address, local) << "local first: " << localFirst;
     EXPECT_EQ(address.index, 4u);
     EXPECT_EQ(address.prefixLength, 32);
@@ -108,7 +109,7 @@ TEST(AddressMessage, LifetimeTellsLeasedFromPermanent) {
     PutCacheInfo(message, valid);
     message.End();
     AddressFacts address;
-    ASSERT_EQ(ParseAddressMessage(message.First(), &address), kStatusOk);
+    ASSERT_EQ(ParseAddressMessage(message.First(), &address), kOk);
     EXPECT_EQ(address.finiteLifetime, finite) << valid;
   }
 }

@@ -1,4 +1,4 @@
-#include "routing/ForwardTableRead.h"
+#include "platform/TwoCallRead.h"
 
 namespace korvel {
 

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "netns/NetlinkMessageBuilder.h"
+#include "parsers/NetlinkMessageBuilder.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/RouteMessage.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
-const Status kBadMessage = kErrnoStatusBase + EBADMSG;
+const Error kBadMessage = EBADMSG;
 
 rtmsg* BeginRoute(DatagramBuilder& message, uint8_t prefixLength, uint8_t type = RTN_UNICAST) {
   rtmsg* header = message.Begin<rtmsg>(RTM_NEWROUTE);
@@ -34,7 +36,7 @@ void PutGateway(DatagramBuilder& message, uint32_t gateway) {
 }
 
 struct Parsed {
-  Status status = kStatusOk;
+  Error status = kOk;
   bool listed = false;
   std::vector<ForwardRow> rows;
 };
@@ -44,7 +46,7 @@ Parsed Parse(const nlmsghdr& message) {
   std::vector<RouteHop> scratch;
   RouteFacts facts;
   parsed.status = ParseRouteMessage(message, scratch, &facts);
-  if (parsed.status == kStatusOk) {
+  if (parsed.status == kOk) {
     parsed.listed = IsListedIpv4Route(facts);
     if (parsed.listed) {
       AppendForwardRows(facts, parsed.rows);
@@ -67,7 +69,7 @@ TEST(RouteMessage, UnicastRouteThroughGatewayBecomesOneFullRow) {
   message.End();
 
   Parsed parsed = Parse(message.First());
-  ASSERT_EQ(parsed.status, kStatusOk);
+  ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 1u);
   const ForwardRow& row = parsed.rows[0];
   EXPECT_EQ(row.dwForwardDest, Ip4(10, 0, 0, 0));
@@ -84,14 +86,14 @@ TEST(RouteMessage, UnicastRouteThroughGatewayBecomesOneFullRow) {
   EXPECT_EQ(row.dwForwardPolicy, 0u);
   EXPECT_EQ(row.dwForwardAge, 0u);
   EXPECT_EQ(row.dwForwardNextHopAS, 0u);
-  EXPECT_EQ(row.identity.table, 1000u);
-  EXPECT_EQ(row.identity.prefixLength, 8);
-  EXPECT_EQ(row.identity.tos, 4);
-  EXPECT_EQ(row.identity.type, RTN_UNICAST);
-  EXPECT_EQ(row.identity.protocol, RTPROT_STATIC);
-  EXPECT_EQ(row.identity.scope, RT_SCOPE_UNIVERSE);
-  EXPECT_EQ(row.identity.nextHopCount, 1);
-  EXPECT_TRUE(row.identity.hasPriority);
+  EXPECT_EQ(DecodeRouteKey(row.key).table, 1000u);
+  EXPECT_EQ(DecodeRouteKey(row.key).prefixLength, 8);
+  EXPECT_EQ(DecodeRouteKey(row.key).tos, 4);
+  EXPECT_EQ(DecodeRouteKey(row.key).type, RTN_UNICAST);
+  EXPECT_EQ(DecodeRouteKey(row.key).protocol, RTPROT_STATIC);
+  EXPECT_EQ(DecodeRouteKey(row.key).scope, RT_SCOPE_UNIVERSE);
+  EXPECT_EQ(DecodeRouteKey(row.key).nextHopCount, 1);
+  EXPECT_TRUE(DecodeRouteKey(row.key).hasPriority);
 }
 
 TEST(RouteMessage, DefaultBlackholeWithoutAttributesIsAnInvalidRowOfZeros) {
@@ -99,14 +101,14 @@ TEST(RouteMessage, DefaultBlackholeWithoutAttributesIsAnInvalidRowOfZeros) {
   BeginRoute(message, 0, RTN_BLACKHOLE);
   message.End();
   Parsed parsed = Parse(message.First());
-  ASSERT_EQ(parsed.status, kStatusOk);
+  ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 1u);
   EXPECT_EQ(parsed.rows[0].dwForwardDest, 0u);
   EXPECT_EQ(parsed.rows[0].dwForwardMask, 0u);
   EXPECT_EQ(parsed.rows[0].dwForwardIfIndex, 0u);
   EXPECT_EQ(parsed.rows[0].dwForwardType, 2u);
   EXPECT_EQ(parsed.rows[0].dwForwardMetric1, 0u);
-  EXPECT_FALSE(parsed.rows[0].identity.hasPriority);
+  EXPECT_FALSE(DecodeRouteKey(parsed.rows[0].key).hasPriority);
 }
 
 TEST(RouteMessage, MultipathRouteGivesOneRowPerNextHop) {
@@ -118,7 +120,7 @@ TEST(RouteMessage, MultipathRouteGivesOneRowPerNextHop) {
   message.End();
 
   Parsed parsed = Parse(message.First());
-  ASSERT_EQ(parsed.status, kStatusOk);
+  ASSERT_EQ(parsed.status, kOk);
   ASSERT_EQ(parsed.rows.size(), 3u);
   const uint32_t gateways[] = {Ip4(10, 1, 0, 1), 0, Ip4(10, 2, 0, 1)};
   const uint32_t interfaces[] = {3, 4, 5};
@@ -132,8 +134,8 @@ TEST(RouteMessage, MultipathRouteGivesOneRowPerNextHop) {
     EXPECT_EQ(parsed.rows[i].dwForwardIfIndex, interfaces[i]);
     EXPECT_EQ(parsed.rows[i].dwForwardType, types[i]);
     EXPECT_EQ(parsed.rows[i].dwForwardMetric1, 9u);
-    EXPECT_EQ(parsed.rows[i].identity.nextHopCount, 3);
-    EXPECT_EQ(parsed.rows[i].identity.nextHopWeight, weights[i]);
+    EXPECT_EQ(DecodeRouteKey(parsed.rows[i].key).nextHopCount, 3);
+    EXPECT_EQ(DecodeRouteKey(parsed.rows[i].key).nextHopWeight, weights[i]);
   }
 }
 
@@ -143,7 +145,7 @@ TEST(RouteMessage, CachedClonesAndOtherFamiliesAreNotListed) {
   PutDestination(clone, Ip4(10, 9, 9, 9));
   clone.End();
   Parsed parsed = Parse(clone.First());
-  EXPECT_EQ(parsed.status, kStatusOk);
+  EXPECT_EQ(parsed.status, kOk);
   EXPECT_FALSE(parsed.listed);
 
   // An IPv6 route's 16-byte destination would not read as IPv4: its attributes stay unread.
@@ -154,7 +156,7 @@ TEST(RouteMessage, CachedClonesAndOtherFamiliesAreNotListed) {
   ipv6.PutBytes(RTA_DST, destination, sizeof destination);
   ipv6.End();
   parsed = Parse(ipv6.First());
-  EXPECT_EQ(parsed.status, kStatusOk);
+  EXPECT_EQ(parsed.status, kOk);
   EXPECT_FALSE(parsed.listed);
 }
 

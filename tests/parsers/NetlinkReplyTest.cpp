@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "netns/NetlinkMessageBuilder.h"
+#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/NetlinkReply.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 constexpr uint32_t kSeq = DatagramBuilder::kSequence;
@@ -38,7 +39,7 @@ struct ReplyCase {
   std::string name;
   std::function<void(DatagramBuilder&)> build;
   ReplyState state;
-  Status status;
+  Error status;
   int visits;  // data messages the visitor saw
 };
 
@@ -56,17 +57,17 @@ TEST_P(ReplyWalk, GivesStateStatusAndVisits) {
   ReplyStep step =
       WalkReplyDatagram(datagram.Data(), datagram.Length(), kSeq, kPort, [&](const nlmsghdr&) {
         ++visits;
-        return kStatusOk;
+        return kOk;
       });
   EXPECT_EQ(step.status, c.status);
-  if (c.status == kStatusOk) {
+  if (c.status == kOk) {
     EXPECT_EQ(static_cast<int>(step.state), static_cast<int>(c.state));
   }
   EXPECT_EQ(visits, c.visits);
 }
 
-const Status kBadMessage = kErrnoStatusBase + EBADMSG;
-const Status kProtocol = kErrnoStatusBase + EPROTO;
+const Error kBadMessage = EBADMSG;
+const Error kProtocol = EPROTO;
 
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, ReplyWalk,
@@ -77,25 +78,25 @@ INSTANTIATE_TEST_SUITE_P(
                     PutRoute(d);
                     PutDone(d, 0);
                   },
-                  ReplyState::kComplete, kStatusOk, 2},
+                  ReplyState::kComplete, kOk, 2},
         ReplyCase{"RoutesWithoutDoneAskForMore",
                   [](DatagramBuilder& d) {
                     PutRoute(d);
                     PutRoute(d);
                   },
-                  ReplyState::kExpectMore, kStatusOk, 2},
+                  ReplyState::kExpectMore, kOk, 2},
         ReplyCase{"EmptyDatagramAsksForMore", [](DatagramBuilder&) {}, ReplyState::kExpectMore,
-                  kStatusOk, 0},
+                  kOk, 0},
         ReplyCase{"AcknowledgementCompletes", [](DatagramBuilder& d) { PutError(d, 0); },
-                  ReplyState::kComplete, kStatusOk, 0},
+                  ReplyState::kComplete, kOk, 0},
         ReplyCase{"ErrorGivesErrno", [](DatagramBuilder& d) { PutError(d, -EEXIST); },
-                  ReplyState::kComplete, kErrnoStatusBase + EEXIST, 0},
+                  ReplyState::kComplete, EEXIST, 0},
         ReplyCase{"ErrorAfterRoutes",
                   [](DatagramBuilder& d) {
                     PutRoute(d);
                     PutError(d, -ENOBUFS);
                   },
-                  ReplyState::kComplete, kErrnoStatusBase + ENOBUFS, 1},
+                  ReplyState::kComplete, ENOBUFS, 1},
         ReplyCase{"PositiveErrorIsMalformed", [](DatagramBuilder& d) { PutError(d, 5); },
                   ReplyState::kComplete, kBadMessage, 0},
         ReplyCase{"ErrorWithoutCode",
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   ReplyState::kComplete, kBadMessage, 0},
         ReplyCase{"DoneCarryingDumpError", [](DatagramBuilder& d) { PutDone(d, -EMSGSIZE); },
-                  ReplyState::kComplete, kErrnoStatusBase + EMSGSIZE, 0},
+                  ReplyState::kComplete, EMSGSIZE, 0},
         ReplyCase{"MessageLongerThanDatagram",
                   [](DatagramBuilder& d) {
                     PutRoute(d);
@@ -151,26 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
                     d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
                     PutDone(d, 0);
                   },
-                  ReplyState::kInterrupted, kStatusOk, 1},
+                  ReplyState::kInterrupted, kOk, 1},
         ReplyCase{"InterruptedDone",
                   [](DatagramBuilder& d) {
                     PutDone(d, 0);
                     d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
                   },
-                  ReplyState::kInterrupted, kStatusOk, 0},
+                  ReplyState::kInterrupted, kOk, 0},
         ReplyCase{"Overrun",
                   [](DatagramBuilder& d) {
                     d.BeginBare(NLMSG_OVERRUN);
                     d.End();
                   },
-                  ReplyState::kComplete, kErrnoStatusBase + ENOBUFS, 0},
+                  ReplyState::kComplete, ENOBUFS, 0},
         ReplyCase{"NoopSkipped",
                   [](DatagramBuilder& d) {
                     d.BeginBare(NLMSG_NOOP);
                     d.End();
                     PutRoute(d);
                   },
-                  ReplyState::kExpectMore, kStatusOk, 1}),
+                  ReplyState::kExpectMore, kOk, 1}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 TEST(ReplyWalkVisitor, FailureOfTheVisitorEndsTheWalk) {
@@ -182,7 +183,7 @@ TEST(ReplyWalkVisitor, FailureOfTheVisitorEndsTheWalk) {
   ReplyStep step =
       WalkReplyDatagram(datagram.Data(), datagram.Length(), kSeq, kPort, [&](const nlmsghdr&) {
         ++visits;
-        return Status{kErrnoStatusBase + EBADMSG};
+        return Error{EBADMSG};
       });
   EXPECT_EQ(step.status, kBadMessage);
   EXPECT_EQ(visits, 1);
@@ -192,8 +193,8 @@ TEST(ReplyWalkVisitor, RefusesAMisalignedDatagram) {
   DatagramBuilder datagram;
   PutRoute(datagram);
   ReplyStep step = WalkReplyDatagram(datagram.Bytes() + 1, datagram.Length() - 4, kSeq, kPort,
-                                     [](const nlmsghdr&) { return kStatusOk; });
-  EXPECT_EQ(step.status, kErrnoStatusBase + EINVAL);
+                                     [](const nlmsghdr&) { return kOk; });
+  EXPECT_EQ(step.status, EINVAL);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/LogLines.h"
+#include "routing/LogLines.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,13 +5,15 @@
 #include <optional>
 #include <vector>
 
-#include "netns/NetlinkMessageBuilder.h"
+#include "parsers/NetlinkMessageBuilder.h"
+#include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/RouteMessage.h"
 #include "platform/linux/RouteRebuild.h"
 #include "platform/linux/RouteRequest.h"
 #include "platform/linux/RouteRowMapping.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 struct ReadBack {
@@ -24,7 +26,7 @@ ReadBack Read(NetlinkRequest& request) {
   nlmsghdr* message = request.Complete();
   EXPECT_NE(message, nullptr);
   if (message != nullptr) {
-    EXPECT_EQ(ParseRouteMessage(*message, back.hops, &back.facts), kStatusOk);
+    EXPECT_EQ(ParseRouteMessage(*message, back.hops, &back.facts), kOk);
   }
   return back;
 }
@@ -43,7 +45,7 @@ ForwardRow ClassARow() {
 
 TEST(CreateRequest, IsAnAppendedStaticUnicastRouteInTheMainTable) {
   std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildCreateRequest(ClassARow(), request), kStatusOk);
+  ASSERT_EQ(BuildCreateRequest(ClassARow(), request), kOk);
   nlmsghdr* message = request->Complete();
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->nlmsg_type, RTM_NEWROUTE);
@@ -67,16 +69,17 @@ TEST(CreateRequest, RefusesAMaskWithHoles) {
     ForwardRow row = ClassARow();
     row.dwForwardMask = mask;
     std::optional<NetlinkRequest> request;
-    EXPECT_EQ(BuildCreateRequest(row, request), kErrorInvalidParameter);
+    EXPECT_EQ(BuildCreateRequest(row, request), EINVAL);
   }
 }
 
 TEST(DeleteRequest, SendsEveryIdentifyingFieldOfTheListedRoute) {
   ForwardRow row = ClassARow();
   row.dwForwardMetric1 = 7;
-  row.identity = RouteIdentity{1000, 8, 4, RT_SCOPE_LINK, RTN_UNICAST, RTPROT_BGP, 1, 0, 0, true};
+  row.key = EncodeRouteKey(
+      LinuxRouteKey{1000, 0, 8, 4, RT_SCOPE_LINK, RTN_UNICAST, RTPROT_BGP, true, 1, 0, 0});
   std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kStatusOk);
+  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
   nlmsghdr* message = request->Complete();
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->nlmsg_type, RTM_DELROUTE);
@@ -101,9 +104,10 @@ TEST(DeleteRequest, LeavesPriorityOutWhenTheRouteHadNone) {
   row.dwForwardMetric1 = 0;
   row.dwForwardNextHop = 0;
   row.dwForwardIfIndex = 0;
-  row.identity = RouteIdentity{RT_TABLE_MAIN, 8, 0, 0, RTN_BLACKHOLE, RTPROT_BOOT, 1, 0, 0, false};
+  row.key = EncodeRouteKey(
+      LinuxRouteKey{RT_TABLE_MAIN, 0, 8, 0, 0, RTN_BLACKHOLE, RTPROT_BOOT, false, 1, 0, 0});
   std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kStatusOk);
+  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
   ReadBack back = Read(*request);
   EXPECT_FALSE(back.facts.hasPriority);
   ASSERT_EQ(back.facts.hops.size(), 1u);
@@ -112,9 +116,9 @@ TEST(DeleteRequest, LeavesPriorityOutWhenTheRouteHadNone) {
 }
 
 TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
-  ForwardRow row = ClassARow();  // identity all zero
+  ForwardRow row = ClassARow();  // key all zero
   std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kStatusOk);
+  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
   ReadBack back = Read(*request);
   EXPECT_EQ(back.facts.table, static_cast<uint32_t>(RT_TABLE_MAIN));
   EXPECT_EQ(back.facts.prefixLength, 8);
@@ -124,7 +128,7 @@ TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
   EXPECT_EQ(back.facts.priority, 25u);
 
   row.dwForwardMask = Ip4(255, 0, 255, 0);
-  EXPECT_EQ(BuildDeleteRequest(row, request), kErrorInvalidParameter);
+  EXPECT_EQ(BuildDeleteRequest(row, request), EINVAL);
 }
 
 // A dumped three-hop route, the way the kernel reports it.
@@ -155,7 +159,7 @@ TEST(MultipathRebuild, KeepsTheRouteAndEveryOtherNextHop) {
   std::optional<NetlinkRequest> request;
   ASSERT_EQ(RebuildMultipathRoute(dumped.First(), RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_REPLACE, 1,
                                   request),
-            kStatusOk);
+            kOk);
   nlmsghdr* message = request->Complete();
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->nlmsg_flags, NLM_F_REQUEST | NLM_F_REPLACE);
@@ -181,7 +185,7 @@ TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
   PutThreeHopRoute(dumped);
   std::vector<RouteHop> scratch;
   RouteFacts facts;
-  ASSERT_EQ(ParseRouteMessage(dumped.First(), scratch, &facts), kStatusOk);
+  ASSERT_EQ(ParseRouteMessage(dumped.First(), scratch, &facts), kOk);
   std::vector<ForwardRow> rows;
   AppendForwardRows(facts, rows);
   ASSERT_EQ(rows.size(), 3u);
@@ -191,13 +195,18 @@ TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
   }
   ForwardRow otherMetric = rows[1];
   otherMetric.dwForwardMetric1 = 6;
-  ForwardRow otherTable = rows[1];
-  otherTable.identity.table = RT_TABLE_MAIN;
-  ForwardRow otherWeight = rows[1];
-  otherWeight.identity.nextHopWeight = 3;
-  ForwardRow otherCount = rows[1];
-  otherCount.identity.nextHopCount = 2;
-  for (const ForwardRow& row : {otherMetric, otherTable, otherWeight, otherCount}) {
+  auto rekeyed = [&](auto change) {
+    ForwardRow row = rows[1];
+    LinuxRouteKey key = DecodeRouteKey(row.key);
+    change(key);
+    row.key = EncodeRouteKey(key);
+    return row;
+  };
+  ForwardRow otherTable = rekeyed([](LinuxRouteKey& key) { key.table = RT_TABLE_MAIN; });
+  ForwardRow otherWeight = rekeyed([](LinuxRouteKey& key) { key.nextHopWeight = 3; });
+  ForwardRow otherCount = rekeyed([](LinuxRouteKey& key) { key.nextHopCount = 2; });
+  ForwardRow otherNexthop = rekeyed([](LinuxRouteKey& key) { key.nexthopId = 5; });
+  for (const ForwardRow& row : {otherMetric, otherTable, otherWeight, otherCount, otherNexthop}) {
     EXPECT_FALSE(RouteHoldsRowHop(facts, row));
   }
 }
@@ -210,14 +219,14 @@ TEST(MultipathRebuild, RefusesAMessageThatIsNotAMultipathRoute) {
   single.End();
   std::optional<NetlinkRequest> request;
   EXPECT_NE(RebuildMultipathRoute(single.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request),
-            kStatusOk);
+            kOk);
 
   DatagramBuilder oneHop;
   oneHop.Begin<rtmsg>(RTM_NEWROUTE)->rtm_family = AF_INET;
   oneHop.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
   oneHop.End();
   EXPECT_NE(RebuildMultipathRoute(oneHop.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request),
-            kStatusOk)
+            kOk)
       << "a route without any next hop left cannot be written";
 }
 

@@ -5,6 +5,7 @@
 #include "platform/linux/RouteRowMapping.h"
 
 namespace korvel::test {
+using namespace korvel::linux_platform;
 namespace {
 
 TEST(RouteRowMapping, Types) {
