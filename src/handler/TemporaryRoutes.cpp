@@ -11,7 +11,7 @@ void TemporaryRouteRecord::Created(const ForwardRow& route) {
 }
 
 void TemporaryRouteRecord::Forgotten(const ForwardRow& route) {
-  auto same = [&](const ForwardRow& recorded) { return IsSameRoute(recorded, route); };
+  auto same = [&](const ForwardRow& recorded) { return recorded == route; };
   auto found = std::find_if(routes_.begin(), routes_.end(), same);
   if (found != routes_.end()) {
     routes_.erase(found);

@@ -1,7 +1,5 @@
 #include "routing/RoutePrimitives.h"
 
-#include <tuple>
-
 #include "platform/AddressText.h"
 #include "platform/TwoCallRead.h"
 
@@ -88,6 +86,7 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   }
   if (created != nullptr) {
     *created = row;
+    platform.IdentifyCreatedRoute(created);
   }
   return true;
 }
@@ -97,21 +96,8 @@ bool DeleteRoute(IpHelper& platform, uint32_t destination) {
                         [&](const ForwardRow& row) { return row.dwForwardDest == destination; });
 }
 
-bool IsSameRoute(const ForwardRow& a, const ForwardRow& b) {
-  auto fields = [](const ForwardRow& r) {
-    const RouteIdentity& i = r.identity;
-    return std::tuple(r.dwForwardDest, r.dwForwardMask, r.dwForwardPolicy, r.dwForwardNextHop,
-                      r.dwForwardIfIndex, r.dwForwardType, r.dwForwardProto, r.dwForwardAge,
-                      r.dwForwardNextHopAS, r.dwForwardMetric1, r.dwForwardMetric2,
-                      r.dwForwardMetric3, r.dwForwardMetric4, r.dwForwardMetric5, i.table,
-                      i.prefixLength, i.tos, i.scope, i.type, i.protocol, i.nextHopCount,
-                      i.nextHopWeight, i.nextHopFlags, i.hasPriority);
-  };
-  return fields(a) == fields(b);
-}
-
 bool DeleteCreatedRoute(IpHelper& platform, const ForwardRow& created) {
-  return DeleteFirstRow(platform, [&](const ForwardRow& row) { return IsSameRoute(row, created); });
+  return DeleteFirstRow(platform, [&](const ForwardRow& row) { return row == created; });
 }
 
 Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric) {

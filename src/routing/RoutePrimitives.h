@@ -19,9 +19,6 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
 // Deletes the first route in table order whose destination is destination, exactly as read.
 bool DeleteRoute(IpHelper& platform, uint32_t destination);
 
-// Two rows that name the same route: equal in every field and in the platform's own identity.
-bool IsSameRoute(const ForwardRow& a, const ForwardRow& b);
-
 // Deletes the route AddRoute created as created, and only while a fresh read of the table still
 // lists a row equal to it in every field and in the platform's identity: a look-alike of another
 // maker, or a route that replaced ours, stays. True when it was deleted.

@@ -38,14 +38,15 @@ void PrintTo(Ending ending, std::ostream* out) {
 const LookAlike kLookAlikes[] = {
     {"OnlinkViaAnotherDevice", "route add 44.0.0.0/8 via 192.168.1.1 dev kd1 onlink metric 32\n",
      "", false},
-    {"StaticInTable100",
-     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto static table 100\n", "", false},
-    {"DhcpInTable100",
-     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto dhcp table 100\n", "", false},
-    {"MultipathInTable100",
+    // Made after the handler's Add, so that this holds whatever Add's duplicate check reads.
+    {"StaticInTable100", "",
+     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto static table 100\n", false},
+    {"DhcpInTable100", "",
+     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto dhcp table 100\n", false},
+    {"MultipathInTable100", "",
      "route add 44.0.0.0/8 metric 32 table 100 nexthop via 192.168.1.1 dev kd0"
      " nexthop via 172.16.0.1 dev kd1\n",
-     "", false},
+     false},
     {"NexthopObject",
      "nexthop add id 5 via 192.168.1.1 dev kd0\n"
      "route add 44.0.0.0/8 nhid 5 metric 32 proto bgp\n",
@@ -95,7 +96,7 @@ class HandlerOwnRoute : public NetnsTest,
 TEST_P(HandlerOwnRoute, TheLookAlikeStaysAndTheHandlersOwnRouteGoes) {
   const auto& [c, ending] = GetParam();
   IpBatch(c.before);
-  LinuxIpHelper platform("/dev/null/no-sysfs");
+  linux_platform::LinuxIpHelper platform("/dev/null/no-sysfs");
   AdapterList adapters(platform);
   FakeDialogView view;
   auto dialog = std::make_unique<CKorvelDlg>(adapters);
@@ -106,10 +107,9 @@ TEST_P(HandlerOwnRoute, TheLookAlikeStaysAndTheHandlersOwnRouteGoes) {
 
   dialog->OnHandlerAdd();
   ASSERT_EQ(view.log.back(), "SUCCEED Handler Add CAI:44  Gate: 192.168.1.1");
-  const nlohmann::json withOurs = Witness();
-  const nlohmann::json expected = WithoutHandlersRoute(withOurs);
   IpBatch(c.after);
-  const nlohmann::json left = c.replacesOurs ? Witness() : expected;
+  const nlohmann::json witness = Witness();
+  const nlohmann::json left = c.replacesOurs ? witness : WithoutHandlersRoute(witness);
 
   if (ending == Ending::kRemove) {
     dialog->OnHandlerRemove();

@@ -60,7 +60,7 @@ void IgnoreSessionSignals() {
     }
   }
   if (!goodbye && !record.routes().empty()) {
-    LinuxIpHelper platform;
+    linux_platform::LinuxIpHelper platform;
     DeleteRecordedRoutes(platform, record);
   }
   _exit(0);
