@@ -8,6 +8,7 @@
 
 #include "BenchTiming.h"
 #include "adapters/AdapterList.h"
+#include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
 #include "platform/linux/LinuxIpHelper.h"
 #include "ui/qt/KorvelDialog.h"
@@ -22,8 +23,7 @@ int main(int argc, char** argv) {
   korvel::AdapterList adapters(platform);
   korvel::CKorvelDlg logic(adapters);
   korvel::KorvelDialog view(logic);
-  logic.AttachView(&view);
-  logic.OnInitDialog();
+  korvel::DialogSession session(logic, view);
   view.show();
   QApplication::processEvents();
 
@@ -50,6 +50,5 @@ int main(int argc, char** argv) {
               korvel::bench::Median(press), runs, lines);
   std::printf("resident growth    %.1f bytes per line\n",
               lines > 0 ? double(residentGrowth) / lines : 0.0);
-  logic.AttachView(nullptr);
   return 0;
 }

@@ -22,18 +22,14 @@ CKorvelDlg::CKorvelDlg(AdapterList& adapters, ProgramImage* programImage,
       m_RouteHandlerTable(adapters, temporaryRoutes) {}
 
 // The handler's routes go when m_RouteHandlerTable is destroyed, after the window is gone.
-CKorvelDlg::~CKorvelDlg() {
-  m_LogView = nullptr;
-}
+CKorvelDlg::~CKorvelDlg() = default;
 
 bool CKorvelDlg::OnInitDialog() {
   UpdateData(false);
   SetVersionCaption();
   AppendAboutMenuEntry();
-  if (m_LogView != nullptr) {
-    m_LogView->SetIcons();
-    m_LogView->SetLogFont("Courier", 14);
-  }
+  m_LogView->SetIcons();
+  m_LogView->SetLogFont("Courier", 14);
   FillSrcIpBox();
   m_nCAI = 12;
   UpdateData(false);
@@ -41,9 +37,6 @@ bool CKorvelDlg::OnInitDialog() {
 }
 
 bool CKorvelDlg::UpdateData(bool saveAndValidate) {
-  if (m_LogView == nullptr) {
-    return false;
-  }
   bool ok = true;
   DoDataExchange(saveAndValidate, ok);
   return ok;
@@ -84,7 +77,7 @@ void CKorvelDlg::DoDataExchange(bool saveAndValidate, bool& ok) {
 // but when the window ended while the refusal's box was open, the change is not started.
 bool CKorvelDlg::ReadFieldsForRouteChange() {
   UpdateData(true);
-  return m_LogView == nullptr || !m_LogView->Ended();
+  return !m_LogView->Ended();
 }
 
 bool CKorvelDlg::OnOK() {
@@ -92,9 +85,7 @@ bool CKorvelDlg::OnOK() {
 }
 
 void CKorvelDlg::OnLogClear() {
-  if (m_LogView != nullptr) {
-    m_LogView->ClearLog();
-  }
+  m_LogView->ClearLog();
 }
 
 void CKorvelDlg::OnRouteList() {
@@ -108,9 +99,7 @@ void CKorvelDlg::AppendLine(std::string_view line) {
 }
 
 void CKorvelDlg::AppendLines(LogLines&& lines) {
-  if (m_LogView != nullptr) {
-    m_LogView->AppendLog(std::move(lines));
-  }
+  m_LogView->AppendLog(std::move(lines));
 }
 
 }  // namespace korvel

@@ -6,14 +6,15 @@
 
 #include "adapters/AdapterList.h"
 #include "app/DialogView.h"
+#include "app/NoWindowView.h"
 #include "handler/RouteHandlerTable.h"
 #include "platform/ProgramImage.h"
 
 namespace korvel {
 
 // The main dialog's logic: its fields, their exchange with the edits, and every handler. The
-// window itself is a DialogView, attached while the dialog runs; without one (before the window
-// exists and after it is gone) nothing is shown.
+// window itself is a DialogView, attached by a DialogSession while the dialog runs; before and
+// after that the logic talks to a view that shows nothing.
 class CKorvelDlg {
  public:
   // Without a program image the caption shows "Unknown Version". The watcher, when given, hears
@@ -24,9 +25,6 @@ class CKorvelDlg {
   CKorvelDlg& operator=(const CKorvelDlg&) = delete;
   ~CKorvelDlg();
 
-  void AttachView(DialogView* view) { m_LogView = view; }
-
-  bool OnInitDialog();
   bool UpdateData(bool saveAndValidate);
 
   // OK closes only when every field reads; Escape and the close command end without reading.
@@ -43,6 +41,12 @@ class CKorvelDlg {
   void OnHandlerList();
 
  private:
+  friend class DialogSession;
+
+  void AttachView(DialogView& view) { m_LogView = &view; }
+  void DetachView() { m_LogView = &m_noWindow; }
+  bool OnInitDialog();
+
   void DoDataExchange(bool saveAndValidate, bool& ok);
   bool ReadFieldsForRouteChange();
   void FillSrcIpBox();
@@ -53,11 +57,12 @@ class CKorvelDlg {
 
   AdapterList& m_adapterList;
   ProgramImage* m_programImage;
+  NoWindowView m_noWindow;
 
  public:
   // Members in the order they are torn down in reverse: the handler's routes are deleted after
   // the window is gone and before anything else goes.
-  DialogView* m_LogView = nullptr;
+  DialogView* m_LogView = &m_noWindow;
   RouteHandlerTable m_RouteHandlerTable;
   std::string m_strGate;
   uint8_t m_nCAI = 0;

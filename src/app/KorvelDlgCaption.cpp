@@ -13,9 +13,6 @@ constexpr int kSysCommandMask = 0xFFF0;
 }  // namespace
 
 void CKorvelDlg::SetVersionCaption() {
-  if (m_LogView == nullptr) {
-    return;
-  }
   std::string caption = m_LogView->GetCaption();
   caption.append(" - Vn: ")
       .append(GetProductVersion(m_programImage))
@@ -27,9 +24,6 @@ void CKorvelDlg::SetVersionCaption() {
 
 // Without its text there is no entry, and so no way to open the About box.
 void CKorvelDlg::AppendAboutMenuEntry() {
-  if (m_LogView == nullptr) {
-    return;
-  }
   std::string_view text = LoadStringResource(kIdsAboutBox);
   if (!text.empty()) {
     m_LogView->AppendWindowMenuEntry(text, kIdmAboutBox);
@@ -39,7 +33,7 @@ void CKorvelDlg::AppendAboutMenuEntry() {
 // Only the About command belongs to the dialog; the view hands every other one to the platform.
 // A new About box is made for each use.
 void CKorvelDlg::OnSysCommand(int command) {
-  if ((command & kSysCommandMask) == kIdmAboutBox && m_LogView != nullptr) {
+  if ((command & kSysCommandMask) == kIdmAboutBox) {
     m_LogView->RunAboutBox();
   }
 }

@@ -35,7 +35,7 @@ void CKorvelDlg::OnRouteAdd() {
   if (!ReadFieldsForRouteChange()) {
     return;
   }
-  int selection = m_LogView != nullptr ? m_LogView->GetSrcIpCurSel() : -1;
+  int selection = m_LogView->GetSrcIpCurSel();
   if (selection < 0) {
     AppendLine("* * INVALID ComboBox selection");
     return;

@@ -5,9 +5,6 @@ namespace korvel {
 // The box lists the list's records in order, each item carrying its record's position, so item i
 // stands for record i. Filled once: later rebuilds of the list do not refresh it.
 void CKorvelDlg::FillSrcIpBox() {
-  if (m_LogView == nullptr) {
-    return;
-  }
   DialogView& view = *m_LogView;
   view.ResetSrcIp();
   if (m_adapterList.BuildAdapterList() != 1) {
@@ -27,9 +24,6 @@ void CKorvelDlg::FillSrcIpBox() {
 // brings back the last valid values of the failing edit and of those after it.
 void CKorvelDlg::OnSrcIpSelChange() {
   UpdateData(true);
-  if (m_LogView == nullptr) {
-    return;
-  }
   int selection = m_LogView->GetSrcIpCurSel();
   if (selection < 0) {
     return;

@@ -162,8 +162,7 @@ void ArrangeTwoAdapters(InMemoryIpHelper& platform) {
 
 OpenDialog::OpenDialog(InMemoryIpHelper& platform)
     : adapters_(platform), logic_(adapters_), window_(std::make_unique<KorvelDialog>(logic_)) {
-  logic_.AttachView(window_.get());
-  logic_.OnInitDialog();
+  session_.emplace(logic_, *window_);
   window_->show();
   window_->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get())) << "the dialog never became active";
@@ -171,7 +170,7 @@ OpenDialog::OpenDialog(InMemoryIpHelper& platform)
 
 OpenDialog::~OpenDialog() {
   window_->hide();
-  logic_.AttachView(nullptr);
+  session_.reset();
   window_.reset();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapters/AdapterList.h"
+#include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
 #include "platform/memory/InMemoryIpHelper.h"
 #include "ui/qt/KorvelDialog.h"
@@ -101,6 +102,7 @@ class OpenDialog {
   AdapterList adapters_;
   CKorvelDlg logic_;
   std::unique_ptr<KorvelDialog> window_;
+  std::optional<DialogSession> session_;
 };
 
 }  // namespace korvel

@@ -41,12 +41,6 @@ std::vector<uint8_t> HardwareOf(const std::string& text) {
   return bytes;
 }
 
-std::string MaskText(int prefixLength) {
-  uint32_t bits = prefixLength == 0 ? 0 : ~0u << (32 - prefixLength);
-  return std::to_string(bits >> 24) + "." + std::to_string((bits >> 16) & 255) + "." +
-         std::to_string((bits >> 8) & 255) + "." + std::to_string(bits & 255);
-}
-
 class AdapterKernel : public NetnsTest {
  protected:
   void SetUp() override {

@@ -20,12 +20,6 @@ namespace {
 // record keeps the link speed 0 it was made with.
 constexpr const char* kNoSysfs = "/dev/null/no-sysfs";
 
-std::string MaskText(int prefixLength) {
-  uint32_t bits = prefixLength == 0 ? 0 : ~0u << (32 - prefixLength);
-  return std::to_string(bits >> 24) + "." + std::to_string((bits >> 16) & 255) + "." +
-         std::to_string((bits >> 8) & 255) + "." + std::to_string(bits & 255);
-}
-
 // Every field of a record on one line, so that a difference shows which record and field.
 std::string RecordLine(const TAdapterData_Tag& record) {
   std::ostringstream line;

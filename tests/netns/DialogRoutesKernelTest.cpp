@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "adapters/AdapterList.h"
+#include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
 #include "netns/KernelRows.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "support/FakeDialogView.h"
 #include "support/NetnsFixture.h"
-#include "unit/FakeDialogView.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
@@ -28,15 +30,15 @@ struct KernelDialog {
   AdapterList adapters{platform};
   FakeDialogView view;
   std::unique_ptr<CKorvelDlg> dialog;
+  std::optional<DialogSession> session;
 
   KernelDialog() {
     dialog = std::make_unique<CKorvelDlg>(adapters);
-    dialog->AttachView(&view);
-    dialog->OnInitDialog();
+    session.emplace(*dialog, view);
   }
 
   void Close() {
-    dialog->AttachView(nullptr);
+    session.reset();
     dialog.reset();
   }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "adapters/AdapterList.h"
+#include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
 #include "platform/linux/LinuxIpHelper.h"
 #include "support/NetnsFixture.h"
@@ -100,8 +101,7 @@ TEST_P(HandlerOwnRoute, TheLookAlikeStaysAndTheHandlersOwnRouteGoes) {
   AdapterList adapters(platform);
   FakeDialogView view;
   auto dialog = std::make_unique<CKorvelDlg>(adapters);
-  dialog->AttachView(&view);
-  dialog->OnInitDialog();
+  auto session = std::make_unique<DialogSession>(*dialog, view);
   ASSERT_EQ(view.edits[kIdGate], "192.168.1.1");
   view.edits[kIdCai] = "44";
 
@@ -117,7 +117,7 @@ TEST_P(HandlerOwnRoute, TheLookAlikeStaysAndTheHandlersOwnRouteGoes) {
               c.replacesOurs ? "* FAIL Handler Delete CAI:44" : "SUCCEED Handler Delete CAI:44");
     EXPECT_EQ(Witness(), left) << "after Remove";
   }
-  dialog->AttachView(nullptr);
+  session.reset();
   dialog.reset();
   EXPECT_EQ(Witness(), left) << "after closing";
 }

@@ -19,13 +19,15 @@ class DatagramBuilder {
 
   DatagramBuilder() : words_(8192, 0) {}
 
+  uint32_t sequence = kSequence;  // what the messages begun from now on carry
+
   // Starts a message of the given type; its fixed header follows, zeroed.
   template <class Header>
   Header* Begin(uint16_t type, uint16_t flags = NLM_F_MULTI) {
     current_ = mnl_nlmsg_put_header(Bytes() + length_);
     current_->nlmsg_type = type;
     current_->nlmsg_flags = flags;
-    current_->nlmsg_seq = kSequence;
+    current_->nlmsg_seq = sequence;
     current_->nlmsg_pid = kPort;
     return static_cast<Header*>(mnl_nlmsg_put_extra_header(current_, sizeof(Header)));
   }
@@ -34,7 +36,7 @@ class DatagramBuilder {
     current_ = mnl_nlmsg_put_header(Bytes() + length_);
     current_->nlmsg_type = type;
     current_->nlmsg_flags = flags;
-    current_->nlmsg_seq = kSequence;
+    current_->nlmsg_seq = sequence;
     current_->nlmsg_pid = kPort;
     return current_;
   }

@@ -2,6 +2,7 @@
 // datagram can be broken, gives a state and a status; none crashes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,22 @@ void PutDone(DatagramBuilder& datagram, int error) {
   datagram.End();
 }
 
+// Where the reply stands after the datagram.
+enum class ReplyState { kExpectMore, kComplete, kInterrupted };
+
+ReplyState StateOf(const ReplyProgress& progress) {
+  if (!progress.complete) {
+    return ReplyState::kExpectMore;
+  }
+  return progress.interrupted ? ReplyState::kInterrupted : ReplyState::kComplete;
+}
+
+ReplyProgress Walk(const void* data, size_t length, const MessageVisitor& visit) {
+  ReplyProgress progress;
+  WalkReplyDatagram(data, length, kSeq, kPort, visit, progress);
+  return progress;
+}
+
 struct ReplyCase {
   std::string name;
   std::function<void(DatagramBuilder&)> build;
@@ -54,14 +71,13 @@ TEST_P(ReplyWalk, GivesStateStatusAndVisits) {
   DatagramBuilder datagram;
   c.build(datagram);
   int visits = 0;
-  ReplyStep step =
-      WalkReplyDatagram(datagram.Data(), datagram.Length(), kSeq, kPort, [&](const nlmsghdr&) {
-        ++visits;
-        return kOk;
-      });
-  EXPECT_EQ(step.status, c.status);
+  ReplyProgress progress = Walk(datagram.Data(), datagram.Length(), [&](const nlmsghdr&) {
+    ++visits;
+    return kOk;
+  });
+  EXPECT_EQ(progress.error, c.status);
   if (c.status == kOk) {
-    EXPECT_EQ(static_cast<int>(step.state), static_cast<int>(c.state));
+    EXPECT_EQ(static_cast<int>(StateOf(progress)), static_cast<int>(c.state));
   }
   EXPECT_EQ(visits, c.visits);
 }
@@ -85,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PutRoute(d);
                   },
                   ReplyState::kExpectMore, kOk, 2},
-        ReplyCase{"EmptyDatagramAsksForMore", [](DatagramBuilder&) {}, ReplyState::kExpectMore,
-                  kOk, 0},
+        ReplyCase{"EmptyDatagramAsksForMore", [](DatagramBuilder&) {}, ReplyState::kExpectMore, kOk,
+                  0},
         ReplyCase{"AcknowledgementCompletes", [](DatagramBuilder& d) { PutError(d, 0); },
                   ReplyState::kComplete, kOk, 0},
         ReplyCase{"ErrorGivesErrno", [](DatagramBuilder& d) { PutError(d, -EEXIST); },
@@ -133,12 +149,33 @@ INSTANTIATE_TEST_SUITE_P(
                     d.SetLength(d.Length() - d.Current()->nlmsg_len + 6);
                   },
                   ReplyState::kComplete, kBadMessage, 1},
-        ReplyCase{"OtherSequence",
+        ReplyCase{"EarlierReplysRestSkipped",
                   [](DatagramBuilder& d) {
                     PutRoute(d);
-                    d.Current()->nlmsg_seq = kSeq + 1;
+                    d.Current()->nlmsg_seq = kSeq - 1;
+                    PutDone(d, 0);
+                    d.Current()->nlmsg_seq = kSeq - 1;
+                    PutRoute(d);
                   },
-                  ReplyState::kComplete, kProtocol, 0},
+                  ReplyState::kExpectMore, kOk, 1},
+        ReplyCase{"NoopClaimingNearlyFourGigabytes",
+                  [](DatagramBuilder& d) {
+                    d.BeginBare(NLMSG_NOOP);
+                    d.End();
+                    d.Current()->nlmsg_len = 0xF0000000;
+                  },
+                  ReplyState::kComplete, kBadMessage, 0},
+        ReplyCase{"RouteClaimingTwoGigabytes",
+                  [](DatagramBuilder& d) {
+                    d.BeginBare(RTM_NEWROUTE);
+                    d.End();
+                    d.Current()->nlmsg_len = 0x80000010;
+                  },
+                  ReplyState::kComplete, kBadMessage, 0},
+        ReplyCase{"ErrorCarryingIntMin", [](DatagramBuilder& d) { PutError(d, INT_MIN); },
+                  ReplyState::kComplete, kBadMessage, 0},
+        ReplyCase{"DoneCarryingIntMin", [](DatagramBuilder& d) { PutDone(d, INT_MIN); },
+                  ReplyState::kComplete, kBadMessage, 0},
         ReplyCase{"OtherPort",
                   [](DatagramBuilder& d) {
                     PutRoute(d);
@@ -153,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                     PutDone(d, 0);
                   },
                   ReplyState::kInterrupted, kOk, 1},
+        ReplyCase{"InterruptedDumpVisitsNothingAfterTheMark",
+                  [](DatagramBuilder& d) {
+                    PutRoute(d);
+                    d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
+                    PutRoute(d);
+                  },
+                  ReplyState::kExpectMore, kOk, 0},
         ReplyCase{"InterruptedDone",
                   [](DatagramBuilder& d) {
                     PutDone(d, 0);
@@ -180,21 +224,21 @@ TEST(ReplyWalkVisitor, FailureOfTheVisitorEndsTheWalk) {
   PutRoute(datagram);
   PutDone(datagram, 0);
   int visits = 0;
-  ReplyStep step =
-      WalkReplyDatagram(datagram.Data(), datagram.Length(), kSeq, kPort, [&](const nlmsghdr&) {
-        ++visits;
-        return Error{EBADMSG};
-      });
-  EXPECT_EQ(step.status, kBadMessage);
+  ReplyProgress progress = Walk(datagram.Data(), datagram.Length(), [&](const nlmsghdr&) {
+    ++visits;
+    return Error{EBADMSG};
+  });
+  EXPECT_EQ(progress.error, kBadMessage);
   EXPECT_EQ(visits, 1);
+  EXPECT_TRUE(progress.complete);  // read to its end all the same
 }
 
 TEST(ReplyWalkVisitor, RefusesAMisalignedDatagram) {
   DatagramBuilder datagram;
   PutRoute(datagram);
-  ReplyStep step = WalkReplyDatagram(datagram.Bytes() + 1, datagram.Length() - 4, kSeq, kPort,
-                                     [](const nlmsghdr&) { return kOk; });
-  EXPECT_EQ(step.status, EINVAL);
+  ReplyProgress progress =
+      Walk(datagram.Bytes() + 1, datagram.Length() - 4, [](const nlmsghdr&) { return kOk; });
+  EXPECT_EQ(progress.error, EINVAL);
 }
 
 }  // namespace

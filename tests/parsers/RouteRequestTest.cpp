@@ -218,15 +218,13 @@ TEST(MultipathRebuild, RefusesAMessageThatIsNotAMultipathRoute) {
   single.PutU32(RTA_OIF, 3);
   single.End();
   std::optional<NetlinkRequest> request;
-  EXPECT_NE(RebuildMultipathRoute(single.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request),
-            kOk);
+  EXPECT_NE(RebuildMultipathRoute(single.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request), kOk);
 
   DatagramBuilder oneHop;
   oneHop.Begin<rtmsg>(RTM_NEWROUTE)->rtm_family = AF_INET;
   oneHop.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}});
   oneHop.End();
-  EXPECT_NE(RebuildMultipathRoute(oneHop.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request),
-            kOk)
+  EXPECT_NE(RebuildMultipathRoute(oneHop.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request), kOk)
       << "a route without any next hop left cannot be written";
 }
 

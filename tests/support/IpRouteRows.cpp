@@ -142,4 +142,8 @@ std::string DottedOf(uint32_t address) {
   return text;
 }
 
+std::string MaskText(int prefixLength) {
+  return DottedOf(MaskOf(prefixLength));
+}
+
 }  // namespace korvel::test

@@ -42,4 +42,7 @@ uint32_t AddressOf(const std::string& dotted);
 // Network byte order to a.b.c.d text.
 std::string DottedOf(uint32_t address);
 
+// The mask of a prefix length as a.b.c.d text: 24 gives 255.255.255.0.
+std::string MaskText(int prefixLength);
+
 }  // namespace korvel::test

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "adapters/AdapterList.h"
+#include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
-#include "unit/FakeDialogView.h"
+#include "support/FakeDialogView.h"
 #include "unit/PlatformFixtures.h"
 
 namespace korvel {
@@ -17,16 +19,16 @@ struct DialogHarness {
   AdapterList adapters{platform};
   FakeDialogView view;
   std::unique_ptr<CKorvelDlg> dialog;
+  std::optional<DialogSession> session;
 
   CKorvelDlg& Open() {
     dialog = std::make_unique<CKorvelDlg>(adapters);
-    dialog->AttachView(&view);
-    dialog->OnInitDialog();
+    session.emplace(*dialog, view);
     return *dialog;
   }
 
   void Close() {
-    dialog->AttachView(nullptr);
+    session.reset();
     dialog.reset();
   }
 

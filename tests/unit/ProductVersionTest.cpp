@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "adapters/AdapterList.h"
+#include "app/DialogSession.h"
 #include "app/KorvelApp.h"
 #include "app/KorvelDlg.h"
 #include "app/MakerWebAddress.h"
 #include "app/ProductVersion.h"
 #include "platform/memory/InMemoryIpHelper.h"
-#include "unit/FakeDialogView.h"
+#include "support/FakeDialogView.h"
 
 namespace korvel {
 namespace {
@@ -41,15 +42,14 @@ struct OpenedDialog {
   FakeDialogView view;
   FakeProgramImage image;
   std::unique_ptr<CKorvelDlg> dialog;
+  std::optional<DialogSession> session;
 
   explicit OpenedDialog(std::optional<VersionRecord> record, std::string title = "Korvel") {
     image.record = record;
     view.caption = std::move(title);
     dialog = std::make_unique<CKorvelDlg>(adapters, &image);
-    dialog->AttachView(&view);
-    dialog->OnInitDialog();
+    session.emplace(*dialog, view);
   }
-  ~OpenedDialog() { dialog->AttachView(nullptr); }
 };
 
 TEST(ProductVersionTest, ShowsTheProductNumbersOrUnknownVersion) {
@@ -100,10 +100,8 @@ TEST(VersionCaptionTest, DialogWithoutProgramImageShowsUnknownVersion) {
   FakeDialogView view;
   view.caption = "Korvel";
   CKorvelDlg dialog(adapters);
-  dialog.AttachView(&view);
-  dialog.OnInitDialog();
+  DialogSession session(dialog, view);
   EXPECT_EQ(view.caption, Caption("Korvel", kUnknownVersion));
-  dialog.AttachView(nullptr);
 }
 
 TEST(WindowMenuTest, AboutEntryIsAppendedOnceWithItsCommand) {
@@ -153,9 +151,7 @@ struct FakeHost : DialogHost {
   void RunModal(CKorvelDlg& dialog) override {
     ++runs;
     view.caption = "Korvel";
-    dialog.AttachView(&view);
-    dialog.OnInitDialog();
-    dialog.AttachView(nullptr);
+    DialogSession session(dialog, view);
   }
 };
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "platform/linux/LinkType.h"
-#include "platform/linux/NetlinkExchange.h"
+#include "platform/linux/NetlinkConnection.h"
 #include "platform/linux/RouteDump.h"
 #include "platform/linux/RouteRowMapping.h"
 
@@ -49,7 +49,7 @@ void AddAddresses(AdapterRecord& adapter, const std::vector<AddressFacts>& addre
   }
 }
 
-Error DumpLinks(std::vector<LinkFacts>& links) {
+Error DumpLinks(NetlinkConnection& connection, std::vector<LinkFacts>& links) {
   NetlinkRequest request(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP);
   request.PutHeader<ifinfomsg>()->ifi_family = AF_UNSPEC;
   LinkFacts link;
@@ -63,10 +63,10 @@ Error DumpLinks(std::vector<LinkFacts>& links) {
     links.push_back(std::move(link));
     return kOk;
   };
-  return Dump(request, visit, [&] { links.clear(); });
+  return connection.Dump(request, visit, [&] { links.clear(); });
 }
 
-Error DumpAddresses(std::vector<AddressFacts>& addresses) {
+Error DumpAddresses(NetlinkConnection& connection, std::vector<AddressFacts>& addresses) {
   NetlinkRequest request(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP);
   request.PutHeader<ifaddrmsg>()->ifa_family = AF_INET;
   AddressFacts address;
@@ -82,10 +82,10 @@ Error DumpAddresses(std::vector<AddressFacts>& addresses) {
     }
     return kOk;
   };
-  return Dump(request, visit, [&] { addresses.clear(); });
+  return connection.Dump(request, visit, [&] { addresses.clear(); });
 }
 
-Error DumpFirstGateways(FirstGateways& gateways) {
+Error DumpFirstGateways(NetlinkConnection& connection, FirstGateways& gateways) {
   auto visit = [&](const RouteFacts& facts, const nlmsghdr&) {
     if (facts.prefixLength != 0) {
       return kOk;
@@ -97,7 +97,7 @@ Error DumpFirstGateways(FirstGateways& gateways) {
     }
     return kOk;
   };
-  return VisitIpv4Routes(RT_TABLE_MAIN, visit, [&] { gateways.clear(); });
+  return VisitIpv4Routes(connection, RT_TABLE_MAIN, visit, [&] { gateways.clear(); });
 }
 
 }  // namespace
@@ -122,16 +122,17 @@ std::vector<AdapterRecord> AssembleAdapters(
   return adapters;
 }
 
-Error QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters) {
+Error QueryAdapters(NetlinkConnection& connection, const std::filesystem::path& sysfsNet,
+                    std::vector<AdapterRecord>& adapters) {
   std::vector<LinkFacts> links;
   std::vector<AddressFacts> addresses;
   FirstGateways gateways;
-  Error status = DumpLinks(links);
+  Error status = DumpLinks(connection, links);
   if (status == kOk) {
-    status = DumpAddresses(addresses);
+    status = DumpAddresses(connection, addresses);
   }
   if (status == kOk) {
-    status = DumpFirstGateways(gateways);
+    status = DumpFirstGateways(connection, gateways);
   }
   if (status != kOk) {
     return status;

@@ -8,6 +8,7 @@
 
 #include "platform/BufferProtocol.h"
 #include "platform/linux/LinkMessage.h"
+#include "platform/linux/NetlinkConnection.h"
 
 namespace korvel::linux_platform {
 
@@ -25,6 +26,7 @@ std::vector<AdapterRecord> AssembleAdapters(
 
 // Asks the kernel for links, IPv4 addresses and the main table's default routes, and assembles
 // the adapters. sysfsNet is where sysfs shows the links (for telling Wi-Fi apart).
-Error QueryAdapters(const std::filesystem::path& sysfsNet, std::vector<AdapterRecord>& adapters);
+Error QueryAdapters(NetlinkConnection& connection, const std::filesystem::path& sysfsNet,
+                    std::vector<AdapterRecord>& adapters);
 
 }  // namespace korvel::linux_platform

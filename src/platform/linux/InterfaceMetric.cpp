@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "platform/linux/LinuxError.h"
-#include "platform/linux/NetlinkExchange.h"
+#include "platform/linux/NetlinkConnection.h"
 #include "platform/linux/RouteDump.h"
 
 namespace korvel::linux_platform {
 
-Error CheckInterfaceIndex(uint32_t index) {
+Error CheckInterfaceIndex(NetlinkConnection& connection, uint32_t index) {
   if (index == 0 || index > INT32_MAX) {
     return ENODEV;
   }
@@ -21,7 +21,7 @@ Error CheckInterfaceIndex(uint32_t index) {
   header->ifi_family = AF_UNSPEC;
   header->ifi_index = static_cast<int>(index);
   bool answered = false;
-  Error status = Exchange(request, [&](const nlmsghdr& message) {
+  Error status = connection.Exchange(request, [&](const nlmsghdr& message) {
     answered = answered || message.nlmsg_type == RTM_NEWLINK;
     return kOk;
   });
@@ -31,7 +31,7 @@ Error CheckInterfaceIndex(uint32_t index) {
   return answered ? kOk : ENODEV;
 }
 
-Error ReadInterfaceMetric(uint32_t index, uint32_t* metric) {
+Error ReadInterfaceMetric(NetlinkConnection& connection, uint32_t index, uint32_t* metric) {
   if (index == 0) {
     return ENOENT;  // would match routes with no interface at all
   }
@@ -44,7 +44,7 @@ Error ReadInterfaceMetric(uint32_t index, uint32_t* metric) {
     }
     return kOk;
   };
-  Error status = VisitIpv4Routes(RT_TABLE_MAIN, visit, [&] { found.reset(); });
+  Error status = VisitIpv4Routes(connection, RT_TABLE_MAIN, visit, [&] { found.reset(); });
   if (status != kOk) {
     return status;
   }

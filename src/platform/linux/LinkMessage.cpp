@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/linux/NetlinkAttributes.h"
+#include "platform/linux/NetlinkPolicy.h"
 
 namespace korvel::linux_platform {
 
@@ -17,56 +17,43 @@ namespace {
 // The kernel's "forever" in IFA_CACHEINFO.
 constexpr uint32_t kInfiniteLifetime = 0xFFFFFFFF;
 
-Error ReadLinkAttribute(const nlattr& attribute, LinkFacts& facts) {
-  switch (AttributeType(attribute)) {
-    case IFLA_IFNAME:
-      facts.name = ReadText(attribute);
-      break;
-    case IFLA_IFALIAS:
-      facts.alias = ReadText(attribute);
-      break;
-    case IFLA_ADDRESS: {
-      const auto* bytes = static_cast<const uint8_t*>(mnl_attr_get_payload(&attribute));
-      facts.address.assign(bytes, bytes + mnl_attr_get_payload_len(&attribute));
-      break;
-    }
-    default:
-      break;
+constexpr AttributePolicies<IFLA_MAX> kLinkPolicies{
+    {IFLA_IFNAME, AttributeKind::kText, 0, false},
+    {IFLA_IFALIAS, AttributeKind::kText, 0, false},
+    {IFLA_ADDRESS, AttributeKind::kBytes, 0, false},
+};
+
+constexpr AttributePolicies<IFA_MAX> kAddressPolicies{
+    {IFA_LOCAL, AttributeKind::kIpv4, 0, false},
+    {IFA_ADDRESS, AttributeKind::kIpv4, 0, false},
+    {IFA_CACHEINFO, AttributeKind::kStruct, sizeof(ifa_cacheinfo), false},
+};
+
+void ReadLinkAttributes(const AttributeTable<IFLA_MAX>& attributes, LinkFacts& facts) {
+  if (const nlattr* name = attributes[IFLA_IFNAME]) {
+    facts.name = TextOf(*name);
   }
-  return kOk;
+  if (const nlattr* alias = attributes[IFLA_IFALIAS]) {
+    facts.alias = TextOf(*alias);
+  }
+  if (const nlattr* address = attributes[IFLA_ADDRESS]) {
+    const auto* bytes = static_cast<const uint8_t*>(mnl_attr_get_payload(address));
+    facts.address.assign(bytes, bytes + mnl_attr_get_payload_len(address));
+  }
 }
 
-Error ReadCacheInfo(const nlattr& attribute, AddressFacts& facts) {
-  if (mnl_attr_get_payload_len(&attribute) < sizeof(ifa_cacheinfo)) {
-    return MalformedMessage();
+// The link's own address is IFA_LOCAL; IFA_ADDRESS is the peer's on a point-to-point link and
+// the same address otherwise.
+void ReadAddressAttributes(const AttributeTable<IFA_MAX>& attributes, AddressFacts& facts) {
+  const nlattr* address = attributes[IFA_LOCAL] ? attributes[IFA_LOCAL] : attributes[IFA_ADDRESS];
+  if (address != nullptr) {
+    facts.address = Ipv4Of(*address);
+    facts.hasAddress = true;
   }
-  ifa_cacheinfo info;
-  std::memcpy(&info, mnl_attr_get_payload(&attribute), sizeof info);
-  facts.finiteLifetime = info.ifa_valid != kInfiniteLifetime;
-  return kOk;
-}
-
-Error ReadAddressAttribute(const nlattr& attribute, AddressFacts& facts, bool& hasLocal) {
-  switch (AttributeType(attribute)) {
-    case IFA_LOCAL:
-      hasLocal = true;
-      facts.hasAddress = true;
-      return ReadIpv4(attribute, &facts.address) ? kOk : MalformedMessage();
-    case IFA_ADDRESS: {
-      uint32_t address = 0;
-      if (!ReadIpv4(attribute, &address)) {
-        return MalformedMessage();
-      }
-      if (!hasLocal) {
-        facts.address = address;
-        facts.hasAddress = true;
-      }
-      return kOk;
-    }
-    case IFA_CACHEINFO:
-      return ReadCacheInfo(attribute, facts);
-    default:
-      return kOk;
+  if (const nlattr* cacheInfo = attributes[IFA_CACHEINFO]) {
+    ifa_cacheinfo info;
+    std::memcpy(&info, mnl_attr_get_payload(cacheInfo), sizeof info);
+    facts.finiteLifetime = info.ifa_valid != kInfiniteLifetime;
   }
 }
 
@@ -82,9 +69,12 @@ Error ParseLinkMessage(const nlmsghdr& message, LinkFacts* facts) {
   facts->index = static_cast<uint32_t>(header.ifi_index);
   facts->hardwareType = header.ifi_type;
   facts->flags = header.ifi_flags;
-  return ForEachMessageAttribute(message, sizeof(ifinfomsg), [&](const nlattr& attribute) {
-    return ReadLinkAttribute(attribute, *facts);
-  });
+  AttributeTable<IFLA_MAX> attributes;
+  Error error = ParseMessageAttributes(message, sizeof(ifinfomsg), kLinkPolicies, attributes);
+  if (error == kOk) {
+    ReadLinkAttributes(attributes, *facts);
+  }
+  return error;
 }
 
 Error ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts) {
@@ -103,10 +93,12 @@ Error ParseAddressMessage(const nlmsghdr& message, AddressFacts* facts) {
   if (facts->prefixLength > 32) {
     return MalformedMessage();
   }
-  bool hasLocal = false;
-  return ForEachMessageAttribute(message, sizeof(ifaddrmsg), [&](const nlattr& attribute) {
-    return ReadAddressAttribute(attribute, *facts, hasLocal);
-  });
+  AttributeTable<IFA_MAX> attributes;
+  Error error = ParseMessageAttributes(message, sizeof(ifaddrmsg), kAddressPolicies, attributes);
+  if (error == kOk) {
+    ReadAddressAttributes(attributes, *facts);
+  }
+  return error;
 }
 
 bool IsLoopback(const LinkFacts& link) {

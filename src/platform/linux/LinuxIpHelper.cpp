@@ -34,10 +34,7 @@ Status Serve(Body&& body) {
 LinuxIpHelper::LinuxIpHelper(std::filesystem::path sysfsNet) : sysfsNet_(std::move(sysfsNet)) {}
 
 Status LinuxIpHelper::SocketStartup() {
-  return Serve([] {
-    NetlinkSocket socket;
-    return socket.Open();
-  });
+  return Serve([&] { return socket_.Open(); });
 }
 
 Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, bool) {
@@ -76,17 +73,17 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
 // time, which costs more than the dump itself; tables change little between two listings.
 Error LinuxIpHelper::DumpRows(std::vector<ForwardRow>& rows) {
   rows.reserve(lastRowCount_ + lastRowCount_ / 8 + 64);
-  Error error = DumpForwardRows(rows);
+  Error error = DumpForwardRows(connection_, rows);
   lastRowCount_ = rows.size();
   return error;
 }
 
 Status LinuxIpHelper::CreateIpForwardEntry(const ForwardRow& row) {
-  return Serve([&] { return CreateRoute(row); });
+  return Serve([&] { return CreateRoute(connection_, row); });
 }
 
 Status LinuxIpHelper::DeleteIpForwardEntry(const ForwardRow& row) {
-  return Serve([&] { return DeleteRoute(row); });
+  return Serve([&] { return DeleteRoute(connection_, row); });
 }
 
 bool LinuxIpHelper::IsMainTableRow(const ForwardRow& row) const {
@@ -119,7 +116,7 @@ Status LinuxIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
   Status served = kStatusOk;
   Status status = Serve([&] {
     std::vector<AdapterRecord> records;
-    if (Error error = QueryAdapters(sysfsNet_, records); error != kOk) {
+    if (Error error = QueryAdapters(connection_, sysfsNet_, records); error != kOk) {
       return error;
     }
     served = ServeAdapters(records, adapters, size);
@@ -133,7 +130,7 @@ Status LinuxIpHelper::ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint6
     return kErrorInvalidParameter;
   }
   return Serve([&] {
-    Error error = CheckInterfaceIndex(interfaceIndex);
+    Error error = CheckInterfaceIndex(connection_, interfaceIndex);
     if (error == kOk) {
       *luid = interfaceIndex;
     }
@@ -148,7 +145,8 @@ Status LinuxIpHelper::GetInterfaceMetricParameter(uint64_t luid, uint32_t* metri
   if (luid == 0 || luid > std::numeric_limits<uint32_t>::max()) {
     return kErrorNotFound;
   }
-  return Serve([&] { return ReadInterfaceMetric(static_cast<uint32_t>(luid), metric); });
+  return Serve(
+      [&] { return ReadInterfaceMetric(connection_, static_cast<uint32_t>(luid), metric); });
 }
 
 void LinuxIpHelper::EnumerateLinkSpeeds(

@@ -6,11 +6,13 @@
 
 #include "platform/IpHelper.h"
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/NetlinkConnection.h"
+#include "platform/linux/NetlinkSocket.h"
 
 namespace korvel::linux_platform {
 
-// The routing services of the network namespace the calling thread runs in: rtnetlink for routes,
-// links and addresses, /sys/class/net for link speeds.
+// The routing services of the network namespace the calling thread runs in when first used:
+// rtnetlink for routes, links and addresses over one socket, /sys/class/net for link speeds.
 class LinuxIpHelper : public IpHelper {
  public:
   // sysfsNet: where sysfs lists the links; tests point it elsewhere.
@@ -47,6 +49,8 @@ class LinuxIpHelper : public IpHelper {
   Error DumpRows(std::vector<ForwardRow>& rows);
 
   std::filesystem::path sysfsNet_;
+  NetlinkSocket socket_;
+  NetlinkConnection connection_{socket_};  // every service's one conversation with the kernel
   std::optional<std::vector<ForwardRow>> snapshot_;
   size_t lastRowCount_ = 0;  // sizes the next dump's row vector, so it rarely has to grow
 };

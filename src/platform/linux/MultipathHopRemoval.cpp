@@ -8,7 +8,7 @@
 
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/NetlinkExchange.h"
+#include "platform/linux/NetlinkConnection.h"
 #include "platform/linux/RouteDump.h"
 #include "platform/linux/RouteRebuild.h"
 
@@ -30,7 +30,8 @@ bool SameGroup(const RouteFacts& facts, const ForwardRow& row, const LinuxRouteK
          facts.tos == key.tos && facts.priority == row.dwForwardMetric1;
 }
 
-Error FindRoute(const ForwardRow& row, std::optional<FoundRoute>& found) {
+Error FindRoute(NetlinkConnection& connection, const ForwardRow& row,
+                std::optional<FoundRoute>& found) {
   const LinuxRouteKey key = DecodeRouteKey(row.key);
   bool groupSeen = false;
   auto visit = [&](const RouteFacts& facts, const nlmsghdr& message) {
@@ -51,48 +52,49 @@ Error FindRoute(const ForwardRow& row, std::optional<FoundRoute>& found) {
     found.reset();
     groupSeen = false;
   };
-  return VisitIpv4Routes(key.table, visit, restart);
+  return VisitIpv4Routes(connection, key.table, visit, restart);
 }
 
-Error Rebuilt(const FoundRoute& route, uint16_t type, uint16_t flags,
+Error Rebuilt(NetlinkConnection& connection, const FoundRoute& route, uint16_t type, uint16_t flags,
               std::optional<size_t> skipHop) {
   std::optional<NetlinkRequest> request;
   if (Error status = RebuildMultipathRoute(route.Header(), type, flags, skipHop, request);
       status != kOk) {
     return status;
   }
-  return Command(*request);
+  return connection.Command(*request);
 }
 
-Error AddBehindThenDelete(const FoundRoute& route) {
+Error AddBehindThenDelete(NetlinkConnection& connection, const FoundRoute& route) {
   constexpr uint16_t kAppend = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND;
   constexpr uint16_t kDelete = NLM_F_REQUEST | NLM_F_ACK;
-  if (Error status = Rebuilt(route, RTM_NEWROUTE, kAppend, route.hopIndex); status != kOk) {
+  if (Error status = Rebuilt(connection, route, RTM_NEWROUTE, kAppend, route.hopIndex);
+      status != kOk) {
     return status;
   }
-  Error deleted = Rebuilt(route, RTM_DELROUTE, kDelete, std::nullopt);
+  Error deleted = Rebuilt(connection, route, RTM_DELROUTE, kDelete, std::nullopt);
   if (deleted != kOk) {
     // Leave the table as it was: take the added route away again.
-    (void)Rebuilt(route, RTM_DELROUTE, kDelete, route.hopIndex);
+    (void)Rebuilt(connection, route, RTM_DELROUTE, kDelete, route.hopIndex);
   }
   return deleted;
 }
 
 }  // namespace
 
-Error RemoveMultipathHop(const ForwardRow& row) {
+Error RemoveMultipathHop(NetlinkConnection& connection, const ForwardRow& row) {
   std::optional<FoundRoute> found;
-  if (Error status = FindRoute(row, found); status != kOk) {
+  if (Error status = FindRoute(connection, row, found); status != kOk) {
     return status;
   }
   if (!found) {
     return ESRCH;
   }
   if (found->firstOfItsGroup) {
-    return Rebuilt(*found, RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK | NLM_F_REPLACE,
+    return Rebuilt(connection, *found, RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK | NLM_F_REPLACE,
                    found->hopIndex);
   }
-  return AddBehindThenDelete(*found);
+  return AddBehindThenDelete(connection, *found);
 }
 
 }  // namespace korvel::linux_platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/NetlinkConnection.h"
 
 namespace korvel::linux_platform {
 
@@ -13,6 +14,6 @@ namespace korvel::linux_platform {
 // - otherwise a replace would hit the earlier route, so the route without the hop is added
 //   behind it first and the route itself then deleted by all its next hops. No moment passes
 //   without a route; the rewritten route ends up last among its equals.
-Error RemoveMultipathHop(const ForwardRow& row);
+Error RemoveMultipathHop(NetlinkConnection& connection, const ForwardRow& row);
 
 }  // namespace korvel::linux_platform

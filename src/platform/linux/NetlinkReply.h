@@ -10,27 +10,26 @@
 
 namespace korvel::linux_platform {
 
-// Receives each data message of a reply (not the control messages). Anything but success ends the
-// reply with that status.
+// Receives each data message of a reply (not the control messages). Anything but success ends
+// the visits; the reply is still read to its end.
 using MessageVisitor = std::function<Error(const nlmsghdr&)>;
 
-enum class ReplyState {
-  kExpectMore,   // the reply goes on in the next datagram
-  kComplete,     // NLMSG_DONE or the acknowledgement arrived
-  kInterrupted,  // the table changed during the dump; what arrived is inconsistent
+// How far the reply to one request has come, over all its datagrams.
+struct ReplyProgress {
+  bool complete = false;     // NLMSG_DONE or the acknowledgement arrived, or the reply broke
+  bool interrupted = false;  // NLM_F_DUMP_INTR: the table changed during the dump
+  Error error = kOk;         // the first failure; no data message is visited after it
 };
 
-struct ReplyStep {
-  ReplyState state = ReplyState::kExpectMore;
-  Error status = kOk;  // not success: the reply failed, whatever state says
-};
-
-// Walks one datagram of the kernel's reply to the request numbered sequence from port portId,
-// handing data messages to visit. Checks every message's length against the datagram, its
-// sequence number and port, and turns NLMSG_ERROR into its errno, NLMSG_DONE and
-// the acknowledgement into kComplete, and NLM_F_DUMP_INTR into kInterrupted. The datagram must
-// start 4-byte aligned. Nothing in it is trusted: a malformed datagram gives a status.
-ReplyStep WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequence, uint32_t portId,
-                            const MessageVisitor& visit);
+// Walks one datagram of the kernel's reply to the request numbered sequence, sent from port
+// portId, handing data messages to visit until the reply is interrupted or has failed. Each
+// message's length is checked, as an unsigned number, against what is left of the datagram
+// before anything else is read. A message with another sequence number is the rest of an earlier
+// reply and is skipped; one for another port is a protocol error (EPROTO). NLMSG_ERROR gives its
+// errno, NLMSG_DONE and the acknowledgement complete the reply, NLM_F_DUMP_INTR marks it
+// interrupted. The datagram must start 4-byte aligned. Nothing in it is trusted: a malformed
+// datagram ends the reply with EBADMSG.
+void WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequence, uint32_t portId,
+                       const MessageVisitor& visit, ReplyProgress& progress);
 
 }  // namespace korvel::linux_platform

@@ -40,8 +40,13 @@ void Configure(mnl_socket* socket) {
 }  // namespace
 
 NetlinkSocket::~NetlinkSocket() {
+  Close();
+}
+
+void NetlinkSocket::Close() {
   if (socket_ != nullptr) {
     mnl_socket_close(socket_);
+    socket_ = nullptr;
   }
 }
 
@@ -54,23 +59,19 @@ Error NetlinkSocket::Open() {
     return LastError();
   }
   if (mnl_socket_bind(socket_, 0, MNL_SOCKET_AUTOPID) < 0) {
-    Error status = LastError();
-    mnl_socket_close(socket_);
-    socket_ = nullptr;
-    return status;
+    Error error = LastError();
+    Close();
+    return error;
   }
   Configure(socket_);
   return kOk;
 }
 
-uint32_t NetlinkSocket::PortId() const {
-  return socket_ == nullptr ? 0 : mnl_socket_get_portid(socket_);
-}
-
-Error NetlinkSocket::Send(const nlmsghdr& message) {
-  if (socket_ == nullptr) {
-    return EBADF;
+Error NetlinkSocket::Send(const nlmsghdr& message, uint32_t* portId) {
+  if (Error error = Open(); error != kOk) {
+    return error;
   }
+  *portId = mnl_socket_get_portid(socket_);
   ssize_t sent = mnl_socket_sendto(socket_, &message, message.nlmsg_len);
   if (sent < 0) {
     return LastError();
@@ -82,6 +83,14 @@ Error NetlinkSocket::Receive(std::span<uint32_t> buffer, size_t* length) {
   if (socket_ == nullptr) {
     return EBADF;
   }
+  Error error = ReceiveOnce(buffer, length);
+  if (error != kOk) {
+    Close();
+  }
+  return error;
+}
+
+Error NetlinkSocket::ReceiveOnce(std::span<uint32_t> buffer, size_t* length) {
   for (;;) {
     sockaddr_nl sender{};
     iovec vector{buffer.data(), buffer.size_bytes()};

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/linux/LinuxError.h"
+#include "platform/linux/NetlinkTransport.h"
 
 struct mnl_socket;
 
 namespace korvel::linux_platform {
 
-// A NETLINK_ROUTE socket bound to its own port, closed with the object.
-class NetlinkSocket {
+// A NETLINK_ROUTE socket bound to its own port, closed with the object. It opens when first
+// used; after a failed receive it closes, so that the next request starts on a fresh socket
+// rather than behind the unread rest of a reply.
+class NetlinkSocket : public NetlinkTransport {
  public:
   NetlinkSocket() = default;
   ~NetlinkSocket();
@@ -24,15 +26,15 @@ class NetlinkSocket {
   // acknowledgements where the kernel offers them.
   Error Open();
 
-  uint32_t PortId() const;
+  Error Send(const nlmsghdr& message, uint32_t* portId) override;
 
-  Error Send(const nlmsghdr& message);
-
-  // Waits for the next datagram from the kernel and puts it in buffer. A datagram that did not
-  // fit is an error; datagrams that another process sent are dropped unread.
-  Error Receive(std::span<uint32_t> buffer, size_t* length);
+  // Datagrams that another process sent are dropped unread.
+  Error Receive(std::span<uint32_t> buffer, size_t* length) override;
 
  private:
+  void Close();
+  Error ReceiveOnce(std::span<uint32_t> buffer, size_t* length);
+
   mnl_socket* socket_ = nullptr;
 };
 

@@ -4,28 +4,28 @@
 
 #include "platform/linux/LinuxRouteKey.h"
 #include "platform/linux/MultipathHopRemoval.h"
-#include "platform/linux/NetlinkExchange.h"
+#include "platform/linux/NetlinkConnection.h"
 #include "platform/linux/RouteRequest.h"
 
 namespace korvel::linux_platform {
 
-Error CreateRoute(const ForwardRow& row) {
+Error CreateRoute(NetlinkConnection& connection, const ForwardRow& row) {
   std::optional<NetlinkRequest> request;
   if (Error status = BuildCreateRequest(row, request); status != kOk) {
     return status;
   }
-  return Command(*request);
+  return connection.Command(*request);
 }
 
-Error DeleteRoute(const ForwardRow& row) {
+Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row) {
   if (DecodeRouteKey(row.key).nextHopCount > 1) {
-    return RemoveMultipathHop(row);
+    return RemoveMultipathHop(connection, row);
   }
   std::optional<NetlinkRequest> request;
   if (Error status = BuildDeleteRequest(row, request); status != kOk) {
     return status;
   }
-  return Command(*request);
+  return connection.Command(*request);
 }
 
 }  // namespace korvel::linux_platform

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/NetlinkConnection.h"
 
 namespace korvel::linux_platform {
 
 // Makes the row's route (see BuildCreateRequest).
-Error CreateRoute(const ForwardRow& row);
+Error CreateRoute(NetlinkConnection& connection, const ForwardRow& row);
 
 // Deletes exactly the route the row was read from; for one next hop of a multipath route, only
 // that next hop.
-Error DeleteRoute(const ForwardRow& row);
+Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row);
 
 }  // namespace korvel::linux_platform

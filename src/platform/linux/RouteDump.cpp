@@ -3,7 +3,7 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
-#include "platform/linux/NetlinkExchange.h"
+#include "platform/linux/NetlinkConnection.h"
 
 namespace korvel::linux_platform {
 
@@ -24,7 +24,7 @@ NetlinkRequest RouteDumpRequest(uint32_t table) {
 
 }  // namespace
 
-Error VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
+Error VisitIpv4Routes(NetlinkConnection& connection, uint32_t table, const RouteVisitor& visit,
                       const std::function<void()>& restart) {
   NetlinkRequest request = RouteDumpRequest(table);
   std::vector<RouteHop> hops;
@@ -41,13 +41,13 @@ Error VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
     }
     return visit(facts, message);
   };
-  return Dump(request, onMessage, restart);
+  return connection.Dump(request, onMessage, restart);
 }
 
-Error DumpForwardRows(std::vector<ForwardRow>& rows) {
+Error DumpForwardRows(NetlinkConnection& connection, std::vector<ForwardRow>& rows) {
   rows.clear();
   return VisitIpv4Routes(
-      0,
+      connection, 0,
       [&](const RouteFacts& facts, const nlmsghdr&) {
         AppendForwardRows(facts, rows);
         return kOk;

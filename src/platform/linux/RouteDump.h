@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/NetlinkConnection.h"
 #include "platform/linux/RouteMessage.h"
 
 namespace korvel::linux_platform {
@@ -16,10 +17,10 @@ using RouteVisitor = std::function<Error(const RouteFacts&, const nlmsghdr&)>;
 
 // Dumps the IPv4 routes of one table (0: every table) in the kernel's order, cached clones left
 // out. restart() runs before a dump that the kernel interrupted is started again.
-Error VisitIpv4Routes(uint32_t table, const RouteVisitor& visit,
+Error VisitIpv4Routes(NetlinkConnection& connection, uint32_t table, const RouteVisitor& visit,
                       const std::function<void()>& restart);
 
 // Every IPv4 route of every table as forwarding rows, one per next hop, in the kernel's order.
-Error DumpForwardRows(std::vector<ForwardRow>& rows);
+Error DumpForwardRows(NetlinkConnection& connection, std::vector<ForwardRow>& rows);
 
 }  // namespace korvel::linux_platform

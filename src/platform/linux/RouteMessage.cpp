@@ -6,116 +6,56 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/linux/NetlinkAttributes.h"
+#include "platform/linux/NextHopWalk.h"
 #include "platform/linux/RouteRowMapping.h"
 
 namespace korvel::linux_platform {
 
 namespace {
 
-// RTA_VIA: a gateway that may be of another family (an IPv4 route through an IPv6 neighbour).
-Error ReadVia(const nlattr& attribute, RouteHop& hop) {
-  size_t length = mnl_attr_get_payload_len(&attribute);
-  if (length < sizeof(rtvia)) {
-    return MalformedMessage();
+// The hop's gateway: RTA_GATEWAY, else RTA_VIA, which may name a gateway of another family (an
+// IPv4 route through an IPv6 neighbour); such a hop has a gateway that reads as 0.
+void ReadGateway(const RouteAttributes& attributes, RouteHop& hop) {
+  if (const nlattr* gateway = attributes[RTA_GATEWAY]) {
+    hop.gateway = Ipv4Of(*gateway);
+    hop.hasGateway = true;
+    return;
   }
-  const auto* via = static_cast<const rtvia*>(mnl_attr_get_payload(&attribute));
-  size_t addressLength = length - sizeof(rtvia);
-  hop.hasGateway = true;
-  if (via->rtvia_family == AF_INET && addressLength == sizeof(uint32_t)) {
-    std::memcpy(&hop.gateway, via->rtvia_addr, sizeof(uint32_t));
-  }
-  return kOk;
-}
-
-Error ReadGateway(const nlattr& attribute, RouteHop& hop) {
-  if (!ReadIpv4(attribute, &hop.gateway)) {
-    return MalformedMessage();
-  }
-  hop.hasGateway = true;
-  return kOk;
-}
-
-Error ReadNextHopAttribute(const nlattr& attribute, RouteHop& hop) {
-  switch (AttributeType(attribute)) {
-    case RTA_GATEWAY:
-      return ReadGateway(attribute, hop);
-    case RTA_VIA:
-      return ReadVia(attribute, hop);
-    default:
-      return kOk;
+  if (const nlattr* via = attributes[RTA_VIA]) {
+    hop.hasGateway = true;
+    const auto* payload = static_cast<const rtvia*>(mnl_attr_get_payload(via));
+    size_t addressLength = mnl_attr_get_payload_len(via) - sizeof(rtvia);
+    if (payload->rtvia_family == AF_INET && addressLength == sizeof(uint32_t)) {
+      std::memcpy(&hop.gateway, payload->rtvia_addr, sizeof(uint32_t));
+    }
   }
 }
 
-// RTA_MULTIPATH: a packed run of rtnexthop records, each followed by its own attributes.
-Error ReadMultipath(const nlattr& attribute, std::vector<RouteHop>& hops) {
-  const auto* at = static_cast<const char*>(mnl_attr_get_payload(&attribute));
-  size_t left = mnl_attr_get_payload_len(&attribute);
-  while (left > 0) {
-    if (left < sizeof(rtnexthop)) {
-      return MalformedMessage();
-    }
-    const auto* record = reinterpret_cast<const rtnexthop*>(at);
-    if (record->rtnh_len < sizeof(rtnexthop) || record->rtnh_len > left) {
-      return MalformedMessage();
-    }
-    RouteHop hop;
-    hop.ifIndex = static_cast<uint32_t>(record->rtnh_ifindex);
-    hop.weight = record->rtnh_hops;
-    hop.flags = record->rtnh_flags;
-    size_t attributesAt = RTNH_ALIGN(sizeof(rtnexthop));
-    if (record->rtnh_len > attributesAt) {
-      Error status =
-          ForEachAttribute(at + attributesAt, record->rtnh_len - attributesAt,
-                           [&](const nlattr& a) { return ReadNextHopAttribute(a, hop); });
-      if (status != kOk) {
-        return status;
-      }
-    }
-    hops.push_back(hop);
-    size_t step = RTNH_ALIGN(record->rtnh_len);
-    if (step >= left) {
-      break;
-    }
-    at += step;
-    left -= step;
+Error ReadNextHops(const nlattr& multipath, std::vector<RouteHop>& hops) {
+  RouteAttributes attributes;
+  Error error = ForEachNextHop(
+      mnl_attr_get_payload(&multipath), mnl_attr_get_payload_len(&multipath),
+      [&](const NextHopRecord& record) {
+        RouteHop hop;
+        hop.ifIndex = static_cast<uint32_t>(record.header->rtnh_ifindex);
+        hop.weight = record.header->rtnh_hops;
+        hop.flags = record.header->rtnh_flags;
+        size_t attributesAt = RTNH_ALIGN(sizeof(rtnexthop));
+        if (record.length > attributesAt) {
+          Error parsed = ParseAttributes(record.bytes + attributesAt, record.length - attributesAt,
+                                         kNextHopPolicies, attributes);
+          if (parsed != kOk) {
+            return parsed;
+          }
+          ReadGateway(attributes, hop);
+        }
+        hops.push_back(hop);
+        return kOk;
+      });
+  if (error != kOk) {
+    return error;
   }
   return hops.empty() ? MalformedMessage() : kOk;
-}
-
-Error ReadRouteAttribute(const nlattr& attribute, RouteFacts& facts, RouteHop& single,
-                         std::vector<RouteHop>& hops) {
-  bool valid = true;
-  switch (AttributeType(attribute)) {
-    case RTA_TABLE:
-      valid = ReadU32(attribute, &facts.table);
-      break;
-    case RTA_DST:
-      valid = ReadIpv4(attribute, &facts.destination);
-      break;
-    case RTA_PRIORITY:
-      valid = ReadU32(attribute, &facts.priority);
-      facts.hasPriority = valid;
-      break;
-    case RTA_OIF:
-      valid = ReadU32(attribute, &single.ifIndex);
-      break;
-    case RTA_NH_ID:
-      valid = ReadU32(attribute, &facts.nexthopId);
-      break;
-    case RTA_GATEWAY:
-    case RTA_VIA:
-      return ReadNextHopAttribute(attribute, single);
-    case RTA_MULTIPATH:
-      if (facts.multipath) {
-        return MalformedMessage();
-      }
-      facts.multipath = true;
-      return ReadMultipath(attribute, hops);
-    default:
-      break;
-  }
-  return valid ? kOk : MalformedMessage();
 }
 
 void ReadHeader(const rtmsg& header, RouteFacts& facts) {
@@ -129,7 +69,27 @@ void ReadHeader(const rtmsg& header, RouteFacts& facts) {
   facts.table = header.rtm_table;
 }
 
+void ReadRouteAttributes(const RouteAttributes& attributes, RouteFacts& facts) {
+  if (const nlattr* table = attributes[RTA_TABLE]) {
+    facts.table = U32Of(*table);
+  }
+  if (const nlattr* destination = attributes[RTA_DST]) {
+    facts.destination = Ipv4Of(*destination);
+  }
+  if (const nlattr* priority = attributes[RTA_PRIORITY]) {
+    facts.priority = U32Of(*priority);
+    facts.hasPriority = true;
+  }
+  if (const nlattr* nexthopId = attributes[RTA_NH_ID]) {
+    facts.nexthopId = U32Of(*nexthopId);
+  }
+}
+
 }  // namespace
+
+Error ParseRouteAttributes(const nlmsghdr& message, RouteAttributes& attributes) {
+  return ParseMessageAttributes(message, sizeof(rtmsg), kRoutePolicies, attributes);
+}
 
 Error ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScratch,
                         RouteFacts* facts) {
@@ -145,15 +105,23 @@ Error ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScrat
     return MalformedMessage();
   }
   hopScratch.clear();
-  RouteHop single;
-  single.flags = static_cast<uint8_t>(facts->flags & 0xFF);
-  Error status = ForEachMessageAttribute(message, sizeof(rtmsg), [&](const nlattr& attribute) {
-    return ReadRouteAttribute(attribute, *facts, single, hopScratch);
-  });
-  if (status != kOk) {
-    return status;
+  RouteAttributes attributes;
+  if (Error error = ParseRouteAttributes(message, attributes); error != kOk) {
+    return error;
   }
-  if (!facts->multipath) {
+  ReadRouteAttributes(attributes, *facts);
+  if (const nlattr* multipath = attributes[RTA_MULTIPATH]) {
+    facts->multipath = true;
+    if (Error error = ReadNextHops(*multipath, hopScratch); error != kOk) {
+      return error;
+    }
+  } else {
+    RouteHop single;
+    single.flags = static_cast<uint8_t>(facts->flags & 0xFF);
+    if (const nlattr* interface = attributes[RTA_OIF]) {
+      single.ifIndex = U32Of(*interface);
+    }
+    ReadGateway(attributes, single);
     hopScratch.push_back(single);
   }
   facts->hops = hopScratch;

@@ -9,6 +9,7 @@
 
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/LinuxRouteKey.h"
+#include "platform/linux/NetlinkPolicy.h"
 
 namespace korvel::linux_platform {
 
@@ -20,6 +21,31 @@ struct RouteHop {
   uint8_t weight = 0;  // rtnh_hops: the weight less one
   uint8_t flags = 0;   // RTNH_F_*
 };
+
+// The attributes of a route message, and those of one next hop inside RTA_MULTIPATH.
+using RouteAttributes = AttributeTable<RTA_MAX>;
+
+inline constexpr AttributePolicies<RTA_MAX> kRoutePolicies{
+    {RTA_TABLE, AttributeKind::kU32, 0, true},
+    {RTA_DST, AttributeKind::kIpv4, 0, true},
+    {RTA_PRIORITY, AttributeKind::kU32, 0, true},
+    {RTA_PREFSRC, AttributeKind::kBytes, 0, true},
+    {RTA_METRICS, AttributeKind::kBytes, 0, true},
+    {RTA_FLOW, AttributeKind::kBytes, 0, true},
+    {RTA_OIF, AttributeKind::kU32, 0, false},
+    {RTA_GATEWAY, AttributeKind::kIpv4, 0, false},
+    {RTA_VIA, AttributeKind::kStruct, sizeof(rtvia), false},
+    {RTA_NH_ID, AttributeKind::kU32, 0, false},
+    {RTA_MULTIPATH, AttributeKind::kNextHops, 0, false},
+};
+
+inline constexpr AttributePolicies<RTA_MAX> kNextHopPolicies{
+    {RTA_GATEWAY, AttributeKind::kIpv4, 0, false},
+    {RTA_VIA, AttributeKind::kStruct, sizeof(rtvia), false},
+};
+
+// Checks the fixed header of a route message and fills attributes by kRoutePolicies.
+Error ParseRouteAttributes(const nlmsghdr& message, RouteAttributes& attributes);
 
 // What one RTM_NEWROUTE message says, as far as the forwarding table needs it.
 struct RouteFacts {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/NetlinkAttributes.h"
+#include "platform/linux/NextHopWalk.h"
 
 namespace korvel::linux_platform {
 
@@ -18,47 +18,35 @@ bool SameHop(const RouteHop& hop, const ForwardRow& row, const LinuxRouteKey& ke
          hop.weight == key.nextHopWeight;
 }
 
-bool IsIdentifyingAttribute(uint16_t type) {
-  switch (type) {
-    case RTA_TABLE:
-    case RTA_DST:
-    case RTA_PRIORITY:
-    case RTA_PREFSRC:
-    case RTA_METRICS:
-    case RTA_FLOW:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The next hops of RTA_MULTIPATH, without the skipped one, as a new RTA_MULTIPATH payload.
+// Next-hop flags the kernel only reports (dead, link down, offload) are left out.
 Error CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vector<char>& payload,
                size_t* kept) {
-  const auto* at = static_cast<const char*>(mnl_attr_get_payload(&multipath));
-  size_t left = mnl_attr_get_payload_len(&multipath);
-  for (size_t index = 0; left > 0; ++index) {
-    const auto* record = reinterpret_cast<const rtnexthop*>(at);
-    if (left < sizeof(rtnexthop) || record->rtnh_len < sizeof(rtnexthop) ||
-        record->rtnh_len > left) {
-      return MalformedMessage();
+  size_t index = 0;
+  return ForEachNextHop(mnl_attr_get_payload(&multipath), mnl_attr_get_payload_len(&multipath),
+                        [&](const NextHopRecord& record) {
+                          if (index++ == skipHop) {
+                            return kOk;
+                          }
+                          size_t start = payload.size();
+                          payload.insert(payload.end(), record.bytes, record.bytes + record.length);
+                          payload.resize(start + RTNH_ALIGN(record.length), 0);
+                          auto* copy = reinterpret_cast<rtnexthop*>(payload.data() + start);
+                          copy->rtnh_flags &= RTNH_F_ONLINK;
+                          ++*kept;
+                          return kOk;
+                        });
+}
+
+// The attributes of kRoutePolicies that identify a route, in the order of attribute type.
+void PutIdentifyingAttributes(const RouteAttributes& attributes, NetlinkRequest& request) {
+  for (uint16_t type = 0; type <= RTA_MAX; ++type) {
+    const AttributePolicy* policy = kRoutePolicies.Find(type);
+    const nlattr* attribute = attributes[type];
+    if (policy != nullptr && policy->identifiesRoute && attribute != nullptr) {
+      request.PutBytes(type, mnl_attr_get_payload(attribute), mnl_attr_get_payload_len(attribute));
     }
-    if (index != skipHop) {
-      size_t start = payload.size();
-      payload.insert(payload.end(), at, at + record->rtnh_len);
-      payload.resize(start + RTNH_ALIGN(record->rtnh_len), 0);
-      auto* copy = reinterpret_cast<rtnexthop*>(payload.data() + start);
-      copy->rtnh_flags &= RTNH_F_ONLINK;
-      ++*kept;
-    }
-    size_t step = RTNH_ALIGN(record->rtnh_len);
-    if (step >= left) {
-      break;
-    }
-    at += step;
-    left -= step;
   }
-  return kOk;
 }
 
 }  // namespace
@@ -92,30 +80,26 @@ Error RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags
   if (route.nlmsg_type != RTM_NEWROUTE || mnl_nlmsg_get_payload_len(&route) < sizeof(rtmsg)) {
     return MalformedMessage();
   }
+  RouteAttributes attributes;
+  if (Error error = ParseRouteAttributes(route, attributes); error != kOk) {
+    return error;
+  }
+  const nlattr* multipath = attributes[RTA_MULTIPATH];
+  if (multipath == nullptr) {
+    return EINVAL;
+  }
   rtmsg header;
   std::memcpy(&header, mnl_nlmsg_get_payload(&route), sizeof header);
   header.rtm_flags = 0;
   request.emplace(type, flags, route.nlmsg_len + NetlinkRequest::kDefaultCapacity);
   *request->PutHeader<rtmsg>() = header;
+  PutIdentifyingAttributes(attributes, *request);
   std::vector<char> hops;
   size_t kept = 0;
-  bool sawMultipath = false;
-  Error status = ForEachMessageAttribute(route, sizeof(rtmsg), [&](const nlattr& attribute) {
-    uint16_t attributeType = AttributeType(attribute);
-    if (attributeType == RTA_MULTIPATH) {
-      sawMultipath = true;
-      return CopyHops(attribute, skipHop, hops, &kept);
-    }
-    if (IsIdentifyingAttribute(attributeType)) {
-      request->PutBytes(attributeType, mnl_attr_get_payload(&attribute),
-                        mnl_attr_get_payload_len(&attribute));
-    }
-    return kOk;
-  });
-  if (status != kOk) {
-    return status;
+  if (Error error = CopyHops(*multipath, skipHop, hops, &kept); error != kOk) {
+    return error;
   }
-  if (!sawMultipath || kept == 0) {
+  if (kept == 0) {
     return EINVAL;
   }
   request->PutBytes(RTA_MULTIPATH, hops.data(), hops.size());

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <linux/netlink.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/linux/LinuxError.h"
+
+namespace korvel::linux_platform {
+
+// Where requests go and replies come from: the kernel's socket, or a script in tests.
+class NetlinkTransport {
+ public:
+  virtual ~NetlinkTransport() = default;
+
+  // Sends one request; *portId is the port the kernel's replies are addressed to.
+  virtual Error Send(const nlmsghdr& message, uint32_t* portId) = 0;
+
+  // Waits for the next datagram and puts it in buffer; *length is its size. A datagram that did
+  // not fit is an error.
+  virtual Error Receive(std::span<uint32_t> buffer, size_t* length) = 0;
+};
+
+}  // namespace korvel::linux_platform

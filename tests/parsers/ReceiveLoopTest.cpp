@@ -1,0 +1,247 @@
+// The connection's receive loop over a scripted transport: how a reply that is interrupted,
+// fails part-way, carries an earlier reply's rest or arrives cut short ends, and that every
+// request starts on a clean conversation.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "parsers/NetlinkMessageBuilder.h"
+#include "platform/linux/NetlinkConnection.h"
+
+namespace korvel::test {
+using namespace korvel::linux_platform;
+namespace {
+
+constexpr uint32_t kPort = DatagramBuilder::kPort;
+
+// One datagram the transport hands out: built for the last request's sequence number plus
+// sequenceOffset, or a receive failure instead.
+struct Scripted {
+  std::function<void(DatagramBuilder&)> build;
+  int sequenceOffset = 0;
+  Error receiveError = kOk;
+};
+
+class ScriptedTransport : public NetlinkTransport {
+ public:
+  explicit ScriptedTransport(std::vector<Scripted> script)
+      : script_(script.begin(), script.end()) {}
+
+  Error Send(const nlmsghdr& message, uint32_t* portId) override {
+    ++sends;
+    lastSequence_ = message.nlmsg_seq;
+    *portId = kPort;
+    return kOk;
+  }
+
+  // An exhausted script stands for a socket whose receive timed out.
+  Error Receive(std::span<uint32_t> buffer, size_t* length) override {
+    if (script_.empty()) {
+      return EAGAIN;
+    }
+    Scripted next = script_.front();
+    script_.pop_front();
+    if (next.receiveError != kOk) {
+      return next.receiveError;
+    }
+    DatagramBuilder datagram;
+    datagram.sequence = lastSequence_ + static_cast<uint32_t>(next.sequenceOffset);
+    next.build(datagram);
+    std::memcpy(buffer.data(), datagram.Data(), datagram.Length());
+    *length = datagram.Length();
+    return kOk;
+  }
+
+  int sends = 0;
+  size_t Left() const { return script_.size(); }
+
+ private:
+  std::deque<Scripted> script_;
+  uint32_t lastSequence_ = 0;
+};
+
+void PutRoute(DatagramBuilder& datagram, uint16_t flags = NLM_F_MULTI) {
+  rtmsg* header = datagram.Begin<rtmsg>(RTM_NEWROUTE, flags);
+  header->rtm_family = AF_INET;
+  datagram.End();
+}
+
+void PutInterruptedRoute(DatagramBuilder& datagram) {
+  PutRoute(datagram, NLM_F_MULTI | NLM_F_DUMP_INTR);
+}
+
+void PutDone(DatagramBuilder& datagram, uint16_t flags = NLM_F_MULTI) {
+  nlmsghdr* message = datagram.BeginBare(NLMSG_DONE, flags);
+  *static_cast<int*>(mnl_nlmsg_put_extra_header(message, sizeof(int))) = 0;
+  datagram.End();
+}
+
+void PutError(DatagramBuilder& datagram, int error) {
+  nlmsghdr* message = datagram.BeginBare(NLMSG_ERROR, 0);
+  static_cast<nlmsgerr*>(mnl_nlmsg_put_extra_header(message, sizeof(nlmsgerr)))->error = error;
+  datagram.End();
+}
+
+const Scripted kInterruptedDump{[](DatagramBuilder& d) {
+  PutInterruptedRoute(d);
+  PutDone(d, NLM_F_MULTI | NLM_F_DUMP_INTR);
+}};
+
+const Scripted kTwoRoutesThenDone{[](DatagramBuilder& d) {
+  PutRoute(d);
+  PutRoute(d);
+  PutDone(d);
+}};
+
+struct LoopCase {
+  std::string name;
+  std::vector<Scripted> script;
+  Error outcome;
+  int sends;     // dumps started
+  int restarts;  // times the caller was told to drop what it gathered
+  int kept;      // routes visited since the last restart
+};
+
+void PrintTo(const LoopCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReceiveLoop : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(ReceiveLoop, EndsTheDumpAsThePolicySays) {
+  const LoopCase& c = GetParam();
+  ScriptedTransport transport(c.script);
+  NetlinkConnection connection(transport);
+  NetlinkRequest request(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+  request.PutHeader<rtmsg>()->rtm_family = AF_INET;
+  int kept = 0;
+  int restarts = 0;
+  Error outcome = connection.Dump(
+      request,
+      [&](const nlmsghdr&) {
+        ++kept;
+        return kOk;
+      },
+      [&] {
+        ++restarts;
+        kept = 0;
+      });
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(transport.sends, c.sends);
+  EXPECT_EQ(restarts, c.restarts);
+  EXPECT_EQ(kept, c.kept);
+  EXPECT_EQ(transport.Left(), 0u) << "the reply was not read to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ReceiveLoop,
+    ::testing::Values(
+        LoopCase{
+            "InterruptedOnceThenComplete", {kInterruptedDump, kTwoRoutesThenDone}, kOk, 2, 1, 2},
+        LoopCase{"InterruptedEveryTimeGivesUp",
+                 {kInterruptedDump, kInterruptedDump, kInterruptedDump},
+                 EINTR,
+                 kDumpAttempts,
+                 kDumpAttempts - 1,
+                 0},
+        LoopCase{"InterruptionMarkedOnlyOnTheLastDatagram",
+                 {Scripted{[](DatagramBuilder& d) { PutRoute(d); }},
+                  Scripted{[](DatagramBuilder& d) { PutDone(d, NLM_F_MULTI | NLM_F_DUMP_INTR); }},
+                  kTwoRoutesThenDone},
+                 kOk,
+                 2,
+                 1,
+                 2},
+        LoopCase{"ErrorAfterPartialData",
+                 {Scripted{[](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutRoute(d);
+                  }},
+                  Scripted{[](DatagramBuilder& d) { PutError(d, -EIO); }}},
+                 EIO,
+                 1,
+                 0,
+                 2},
+        LoopCase{"EarlierReplysRestIsSkipped",
+                 {Scripted{[](DatagramBuilder& d) {
+                             PutRoute(d);
+                             PutDone(d);
+                           },
+                           -1},
+                  Scripted{[](DatagramBuilder& d) {
+                    PutRoute(d);
+                    PutDone(d);
+                  }}},
+                 kOk,
+                 1,
+                 0,
+                 1},
+        LoopCase{"TruncatedDatagram",
+                 {Scripted{[](DatagramBuilder& d) {
+                   PutRoute(d);
+                   PutRoute(d);
+                   d.SetLength(d.Length() - 4);
+                 }}},
+                 EBADMSG,
+                 1,
+                 0,
+                 1},
+        LoopCase{"DatagramLargerThanTheBuffer", {Scripted{{}, 0, EMSGSIZE}}, EMSGSIZE, 1, 0, 0},
+        LoopCase{"ReplyStallsPartWay",
+                 {Scripted{[](DatagramBuilder& d) { PutRoute(d); }}},
+                 EAGAIN,
+                 1,
+                 0,
+                 1}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
+
+// A visitor that fails ends the visits, but the reply is still read to its end, so the next
+// request on the same connection gets its own reply and nothing of the old one.
+TEST(ReceiveLoopConnection, AfterAFailedVisitTheNextRequestStartsClean) {
+  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) {
+                                 PutRoute(d);
+                                 PutRoute(d);
+                               }},
+                               kTwoRoutesThenDone, Scripted{[](DatagramBuilder& d) {
+                                 PutRoute(d);
+                                 PutDone(d);
+                               }}});
+  NetlinkConnection connection(transport);
+  int visits = 0;
+  auto failing = [&](const nlmsghdr&) {
+    ++visits;
+    return Error{ENOMEM};
+  };
+  NetlinkRequest first(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+  EXPECT_EQ(connection.Dump(first, failing, [] {}), ENOMEM);
+  EXPECT_EQ(visits, 1);
+
+  visits = 0;
+  NetlinkRequest second(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+  EXPECT_EQ(connection.Dump(
+                second,
+                [&](const nlmsghdr&) {
+                  ++visits;
+                  return kOk;
+                },
+                [] {}),
+            kOk);
+  EXPECT_EQ(visits, 1);
+  EXPECT_EQ(transport.sends, 2);
+}
+
+TEST(ReceiveLoopConnection, CommandsAnswerTheirAcknowledgement) {
+  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) { PutError(d, 0); }},
+                               Scripted{[](DatagramBuilder& d) { PutError(d, -EEXIST); }}});
+  NetlinkConnection connection(transport);
+  NetlinkRequest created(RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK);
+  EXPECT_EQ(connection.Command(created), kOk);
+  NetlinkRequest refused(RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK);
+  EXPECT_EQ(connection.Command(refused), EEXIST);
+}
+
+}  // namespace
+}  // namespace korvel::test
