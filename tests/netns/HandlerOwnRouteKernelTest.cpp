@@ -13,8 +13,8 @@
 #include "app/DialogSession.h"
 #include "app/KorvelDlg.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "support/FakeDialogView.h"
 #include "support/NetnsFixture.h"
-#include "unit/FakeDialogView.h"
 
 namespace korvel::test {
 namespace {
