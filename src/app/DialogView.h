@@ -35,6 +35,10 @@ class DialogView {
   // A modal box with one OK button, a warning icon and the application's name as title.
   virtual void ShowMessage(std::string_view text) = 0;
 
+  // True once the window has been ended while a handler still runs: a termination signal closes
+  // the box the handler waits on and ends the window with it. The handler then changes no route.
+  virtual bool Ended() = 0;
+
   // Window decoration: title, window menu, icons, the log's font.
   virtual std::string GetCaption() = 0;
   virtual void SetCaption(std::string_view caption) = 0;

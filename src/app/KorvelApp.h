@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "adapters/AdapterList.h"
+#include "handler/TemporaryRoutes.h"
 #include "platform/IpHelper.h"
 #include "platform/ProgramImage.h"
 
@@ -23,8 +24,10 @@ class DialogHost {
 // once. It owns the process's adapter list.
 class CKorvelApp {
  public:
-  // The program image is handed to the dialog for its version caption.
-  CKorvelApp(IpHelper& platform, DialogHost& host, ProgramImage* programImage = nullptr);
+  // The program image is handed to the dialog for its version caption; the watcher to its route
+  // handler, to hear of the temporary routes.
+  CKorvelApp(IpHelper& platform, DialogHost& host, ProgramImage* programImage = nullptr,
+             TemporaryRouteWatcher* temporaryRoutes = nullptr);
 
   // Always false: the application ends once the dialog has run, or failed to start.
   bool InitInstance();
@@ -33,6 +36,7 @@ class CKorvelApp {
   IpHelper& m_platform;
   DialogHost& m_host;
   ProgramImage* m_programImage;
+  TemporaryRouteWatcher* m_temporaryRoutes;
   AdapterList m_adapterList;
 };
 

@@ -15,8 +15,11 @@ constexpr std::string_view kIntFieldMessage = "Please enter an integer.";
 
 }  // namespace
 
-CKorvelDlg::CKorvelDlg(AdapterList& adapters, ProgramImage* programImage)
-    : m_adapterList(adapters), m_programImage(programImage), m_RouteHandlerTable(adapters) {}
+CKorvelDlg::CKorvelDlg(AdapterList& adapters, ProgramImage* programImage,
+                       TemporaryRouteWatcher* temporaryRoutes)
+    : m_adapterList(adapters),
+      m_programImage(programImage),
+      m_RouteHandlerTable(adapters, temporaryRoutes) {}
 
 // The handler's routes go when m_RouteHandlerTable is destroyed, after the window is gone.
 CKorvelDlg::~CKorvelDlg() = default;
@@ -68,6 +71,13 @@ void CKorvelDlg::DoDataExchange(bool saveAndValidate, bool& ok) {
     return;
   }
   m_nMetric = *metric;
+}
+
+// A handler that changes routes runs with the fields as they stand, also when one was refused;
+// but when the window ended while the refusal's box was open, the change is not started.
+bool CKorvelDlg::ReadFieldsForRouteChange() {
+  UpdateData(true);
+  return !m_LogView->Ended();
 }
 
 bool CKorvelDlg::OnOK() {

@@ -17,8 +17,10 @@ namespace korvel {
 // after that the logic talks to a view that shows nothing.
 class CKorvelDlg {
  public:
-  // Without a program image the caption shows "Unknown Version".
-  explicit CKorvelDlg(AdapterList& adapters, ProgramImage* programImage = nullptr);
+  // Without a program image the caption shows "Unknown Version". The watcher, when given, hears
+  // of every route the route handler creates and lets go.
+  explicit CKorvelDlg(AdapterList& adapters, ProgramImage* programImage = nullptr,
+                      TemporaryRouteWatcher* temporaryRoutes = nullptr);
   CKorvelDlg(const CKorvelDlg&) = delete;
   CKorvelDlg& operator=(const CKorvelDlg&) = delete;
   ~CKorvelDlg();
@@ -46,6 +48,7 @@ class CKorvelDlg {
   bool OnInitDialog();
 
   void DoDataExchange(bool saveAndValidate, bool& ok);
+  bool ReadFieldsForRouteChange();
   void FillSrcIpBox();
   void SetVersionCaption();
   void AppendAboutMenuEntry();

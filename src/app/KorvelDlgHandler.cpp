@@ -22,7 +22,9 @@ std::string HandlerEntryLine(size_t position, const TRouteEntry_Tag& entry) {
 }  // namespace
 
 void CKorvelDlg::OnHandlerAdd() {
-  UpdateData(true);
+  if (!ReadFieldsForRouteChange()) {
+    return;
+  }
   bool created = m_RouteHandlerTable.Add(m_nCAI, m_strGate, kHandlerRouteMetric);
   std::string line = created ? "SUCCEED Handler Add CAI:" : "* FAIL Handler Add CAI:";
   line += std::to_string(m_nCAI) + "  Gate: " + m_strGate;
@@ -30,7 +32,9 @@ void CKorvelDlg::OnHandlerAdd() {
 }
 
 void CKorvelDlg::OnHandlerRemove() {
-  UpdateData(true);
+  if (!ReadFieldsForRouteChange()) {
+    return;
+  }
   bool deleted = m_RouteHandlerTable.Remove(m_nCAI);
   std::string line = deleted ? "SUCCEED Handler Delete CAI:" : "* FAIL Handler Delete CAI:";
   line += std::to_string(m_nCAI);

@@ -32,7 +32,9 @@ std::string AddRouteLine(bool created, const std::string& dest, const std::strin
 }  // namespace
 
 void CKorvelDlg::OnRouteAdd() {
-  UpdateData(true);
+  if (!ReadFieldsForRouteChange()) {
+    return;
+  }
   int selection = m_LogView->GetSrcIpCurSel();
   if (selection < 0) {
     AppendLine("* * INVALID ComboBox selection");
@@ -55,7 +57,9 @@ void CKorvelDlg::OnRouteAdd() {
 }
 
 void CKorvelDlg::OnRouteRemove() {
-  UpdateData(true);
+  if (!ReadFieldsForRouteChange()) {
+    return;
+  }
   const std::string dest = ClassADestinationText(m_nCAI);
   bool deleted = RemoveClassARoute(m_adapterList.platform(), dest);
   AppendLine((deleted ? "SUCCESS Deleting - Dest:" : "* FAILS Deleting- Dest:") + dest);

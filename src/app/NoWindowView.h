@@ -24,6 +24,7 @@ class NoWindowView final : public DialogView {
   void ClearLog() override {}
 
   void ShowMessage(std::string_view) override {}
+  bool Ended() override { return false; }
 
   std::string GetCaption() override { return {}; }
   void SetCaption(std::string_view) override {}

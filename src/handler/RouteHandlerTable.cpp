@@ -27,7 +27,8 @@ const uint32_t kClassAMask = ClassAAddress(255);
 
 }  // namespace
 
-RouteHandlerTable::RouteHandlerTable(AdapterList& adapters) : adapters_(adapters) {}
+RouteHandlerTable::RouteHandlerTable(AdapterList& adapters, TemporaryRouteWatcher* watcher)
+    : adapters_(adapters), watcher_(watcher) {}
 
 RouteHandlerTable::~RouteHandlerTable() {
   for (const TRouteEntry_Tag& entry : entries_) {
@@ -53,9 +54,13 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) 
   if (!adapters_.FindAdapterIndexByGateway(gateText, interfaceIndex)) {
     return false;
   }
-  const bool created =
-      AddRoute(adapters_.platform(), destination, kClassAMask, gateway, interfaceIndex, metric);
-  Append({created, cai, gateway, destination});
+  ForwardRow route;
+  const bool created = AddRoute(adapters_.platform(), destination, kClassAMask, gateway,
+                                interfaceIndex, metric, &route);
+  Append({created, cai, gateway, destination, created ? route : ForwardRow{}});
+  if (created && watcher_ != nullptr) {
+    watcher_->Created(route);
+  }
   return created;
 }
 
@@ -77,9 +82,14 @@ void RouteHandlerTable::Append(const TRouteEntry_Tag& entry) {
   entries_.push_back(entry);
 }
 
+// Once tried, the route is no longer the handler's to answer for, whether it was still there or
+// not.
 bool RouteHandlerTable::DeleteRouteOf(const TRouteEntry_Tag& entry) {
-  return DeleteAddedRoute(adapters_.platform(), entry.destAddress, kClassAMask,
-                          entry.gatewayAddress, kHandlerRouteMetric);
+  const bool deleted = DeleteCreatedRoute(adapters_.platform(), entry.created);
+  if (watcher_ != nullptr) {
+    watcher_->Forgotten(entry.created);
+  }
+  return deleted;
 }
 
 }  // namespace korvel

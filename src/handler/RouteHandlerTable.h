@@ -6,27 +6,30 @@
 #include <vector>
 
 #include "adapters/AdapterList.h"
+#include "handler/TemporaryRoutes.h"
 
 namespace korvel {
 
-// Every handler route carries this metric; Remove and the clean-up look for it.
+// Every handler route carries this metric.
 constexpr uint32_t kHandlerRouteMetric = 32;
 
-// One route the handler was asked to add.
+// One route the handler was asked to add. created is the row it made, as the platform lists it,
+// when added is true.
 struct TRouteEntry_Tag {
   bool added = false;
   int32_t cai = 0;
   uint32_t gatewayAddress = 0;
   uint32_t destAddress = 0;
+  ForwardRow created;
 };
 
 // The dialog's table of routes added through "Use Route Handler"; deletes the routes it created
-// when it is destroyed. It deletes only what it made: the route to N.0.0.0/8 through the entry's
-// gateway with type 4, protocol 3 and the handler's metric, never another maker's route to the
-// same network.
+// when it is destroyed. It deletes only what it made: a row equal in everything to the one its
+// entry created, never another maker's route to the same network, nor a route that replaced its
+// own. A watcher, when given, hears of every route it creates and of every one it lets go.
 class RouteHandlerTable {
  public:
-  explicit RouteHandlerTable(AdapterList& adapters);
+  explicit RouteHandlerTable(AdapterList& adapters, TemporaryRouteWatcher* watcher = nullptr);
   RouteHandlerTable(const RouteHandlerTable&) = delete;
   RouteHandlerTable& operator=(const RouteHandlerTable&) = delete;
   ~RouteHandlerTable();
@@ -50,6 +53,7 @@ class RouteHandlerTable {
   bool DeleteRouteOf(const TRouteEntry_Tag& entry);
 
   AdapterList& adapters_;
+  TemporaryRouteWatcher* watcher_;
   std::vector<TRouteEntry_Tag> entries_;
 };
 

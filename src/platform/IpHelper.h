@@ -57,6 +57,12 @@ class IpHelper {
   // whoever creates a route can find exactly that route again by row equality.
   virtual void IdentifyCreatedRoute(ForwardRow* row) const = 0;
 
+  // Is the listed row the route that was created as created (a row IdentifyCreatedRoute made)?
+  // Where the listing shows every field as it was created, that is row equality.
+  virtual bool IsSameRoute(const ForwardRow& created, const ForwardRow& listed) const {
+    return created == listed;
+  }
+
   // Every adapter with its IPv4 addresses. ERROR_BUFFER_OVERFLOW (111) asks for more.
   virtual Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) = 0;
 

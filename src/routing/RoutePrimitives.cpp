@@ -70,7 +70,7 @@ uint32_t ParseIPv4(std::string_view text) {
 }
 
 bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
-              uint32_t interfaceIndex, uint32_t metric) {
+              uint32_t interfaceIndex, uint32_t metric, ForwardRow* created) {
   const ForwardRow row = BuildRouteRow(destination, mask, gateway, interfaceIndex, metric);
 
   PlatformBuffer buffer = ReadForwardTable(platform);
@@ -83,7 +83,14 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   if (FirstRow(buffer, duplicate) != nullptr) {
     return false;
   }
-  return platform.CreateIpForwardEntry(row) == kStatusOk;
+  if (platform.CreateIpForwardEntry(row) != kStatusOk) {
+    return false;
+  }
+  if (created != nullptr) {
+    *created = row;
+    platform.IdentifyCreatedRoute(created);
+  }
+  return true;
 }
 
 bool DeleteRoute(IpHelper& platform, uint32_t destination) {
@@ -92,13 +99,9 @@ bool DeleteRoute(IpHelper& platform, uint32_t destination) {
   });
 }
 
-bool DeleteAddedRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
-                      uint32_t metric) {
-  return DeleteFirstRow(platform, [&](const ForwardRow& row) {
-    return row.dwForwardDest == destination && row.dwForwardMask == mask &&
-           row.dwForwardNextHop == gateway && row.dwForwardType == kForwardTypeIndirect &&
-           row.dwForwardProto == kForwardProtoNetMgmt && row.dwForwardMetric1 == metric;
-  });
+bool DeleteCreatedRoute(IpHelper& platform, const ForwardRow& created) {
+  return DeleteFirstRow(platform,
+                        [&](const ForwardRow& row) { return platform.IsSameRoute(created, row); });
 }
 
 Status GetInterfaceMetric(IpHelper& platform, uint32_t interfaceIndex, uint32_t& metric) {

@@ -31,6 +31,8 @@ struct FakeDialogView : DialogView {
   std::string logFontFace;
   int logFontHeight = 0;
   int aboutBoxRuns = 0;
+  bool endsOnMessage = false;
+  bool ended = false;
 
   std::string GetEditText(ControlId edit) override { return edits[edit]; }
   void SetEditText(ControlId edit, std::string_view text) override { edits[edit] = text; }
@@ -62,7 +64,12 @@ struct FakeDialogView : DialogView {
   }
   void ClearLog() override { log.clear(); }
 
-  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  // endsOnMessage: the window ends while the box is open, as on a termination signal.
+  void ShowMessage(std::string_view text) override {
+    messages.emplace_back(text);
+    ended = ended || endsOnMessage;
+  }
+  bool Ended() override { return ended; }
 
   std::string GetCaption() override { return caption; }
   void SetCaption(std::string_view text) override { caption = text; }

@@ -134,6 +134,44 @@ TEST(ClassARouteCommandsTest, AnInvalidFieldShowsItsMessageAndTheCommandGoesOn) 
                    "IP:192.168.1.20 Metric:20"}));
 }
 
+// A termination signal closes the refusal's box and ends the window with it: the press that
+// waited on the box then changes no route and writes no line. Each press would change a route
+// with the CAI it reads.
+TEST(ClassARouteCommandsTest, AWindowEndedWhileItsBoxIsOpenChangesNoRoute) {
+  const struct {
+    const char* name;
+    void (CKorvelDlg::*press)();
+    const char* cai;
+  } presses[] = {
+      {"Add Route", &CKorvelDlg::OnRouteAdd, "14"},
+      {"Remove", &CKorvelDlg::OnRouteRemove, "12"},
+      {"handler Add Route", &CKorvelDlg::OnHandlerAdd, "14"},
+      {"handler Remove", &CKorvelDlg::OnHandlerRemove, "13"},
+  };
+  for (const auto& press : presses) {
+    DialogHarness harness;
+    ArrangeAdapters(harness.platform);
+    harness.platform.rows = {InMemoryIpHelper::Route(Ipv4(12, 0, 0, 0), kMask8, kGate, 7, 20)};
+    harness.Open();
+    harness.Edit(kIdCai) = "13";
+    harness.dialog->OnHandlerAdd();
+    ASSERT_EQ(harness.platform.rows.size(), 2u);
+    harness.platform.createRequests.clear();
+    harness.view.log.clear();
+    harness.Edit(kIdCai) = press.cai;
+    harness.Edit(kIdMetric) = "abc";
+    harness.view.endsOnMessage = true;
+
+    (harness.dialog.get()->*press.press)();
+
+    EXPECT_EQ(harness.view.messages, (Lines{"Please enter an integer."})) << press.name;
+    EXPECT_TRUE(harness.view.log.empty()) << press.name;
+    EXPECT_TRUE(harness.platform.createRequests.empty()) << press.name;
+    EXPECT_TRUE(harness.platform.deleteRequests.empty()) << press.name;
+    EXPECT_EQ(harness.platform.rows.size(), 2u) << press.name;
+  }
+}
+
 TEST(ClassARouteCommandsTest, AnEmptyBoxRefusesAddButRemoveStillWorks) {
   DialogHarness harness;
   harness.platform.rows = {InMemoryIpHelper::Route(Ipv4(12, 0, 0, 0), kMask8, kGate, 7, 20)};

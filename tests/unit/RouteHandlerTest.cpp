@@ -292,6 +292,50 @@ TEST_F(RouteHandlerTest, ClosingAfterTheRoutesWentElsewhereDeletesNothing) {
   EXPECT_EQ(platform.rows.size(), 1u);
 }
 
+// Rows that read exactly like the handler's route and differ only in the platform's identity
+// (another table, another maker's protocol): Remove and the closing leave them, whether they
+// stood beside the handler's route or took its place.
+TEST_F(RouteHandlerTest, OnlyARowIdenticalToTheCreatedOneIsDeleted) {
+  const struct {
+    const char* name;
+    RouteKey key;
+    bool replacesOurs;
+  } cases[] = {
+      {"in another table", InMemoryIpHelper::Key(100, InMemoryIpHelper::kCreatedProtocol), false},
+      {"of another protocol", InMemoryIpHelper::Key(InMemoryIpHelper::kMainTable, 4), false},
+      {"of another protocol, in place of ours",
+       InMemoryIpHelper::Key(InMemoryIpHelper::kMainTable, 4), true},
+  };
+  for (const auto& c : cases) {
+    for (const bool byRemove : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (byRemove ? ", Remove" : ", closing"));
+      DialogHarness harness;
+      harness.platform.adapters = platform.adapters;
+      harness.Open();
+      harness.Edit(kIdCai) = "10";
+      harness.dialog->OnHandlerAdd();
+      ASSERT_EQ(harness.platform.rows.size(), 1u);
+      ForwardRow lookAlike = harness.platform.rows[0];
+      lookAlike.key = c.key;
+      if (c.replacesOurs) {
+        harness.platform.rows[0] = lookAlike;
+      } else {
+        harness.platform.rows.insert(harness.platform.rows.begin(), lookAlike);
+      }
+
+      if (byRemove) {
+        harness.dialog->OnHandlerRemove();
+        EXPECT_EQ(harness.view.log.back(), c.replacesOurs ? "* FAIL Handler Delete CAI:10"
+                                                          : "SUCCEED Handler Delete CAI:10");
+      }
+      harness.Close();
+
+      ASSERT_EQ(harness.platform.rows.size(), 1u);
+      EXPECT_EQ(harness.platform.rows[0], lookAlike);
+    }
+  }
+}
+
 TEST(RouteHandlerTableTest, RoomGrowsTenEntriesAtATimeAndNeverShrinks) {
   RecordingIpHelper platform;
   platform.adapters = {MakeAdapter(7, "A", {{"192.168.1.20", "255.255.255.0"}}, "192.168.1.1")};

@@ -120,6 +120,18 @@ void WindowsIpHelper::IdentifyCreatedRoute(ForwardRow* row) const {
   }
 }
 
+// The table lists a route's age, which grows, and its metric plus the interface's, which an
+// administrator may change: neither tells routes apart. Destination, mask, next hop and interface
+// do (the table holds one route of each), type and protocol say it is still the one created.
+bool WindowsIpHelper::IsSameRoute(const ForwardRow& created, const ForwardRow& listed) const {
+  return created.dwForwardDest == listed.dwForwardDest &&
+         created.dwForwardMask == listed.dwForwardMask &&
+         created.dwForwardNextHop == listed.dwForwardNextHop &&
+         created.dwForwardIfIndex == listed.dwForwardIfIndex &&
+         created.dwForwardType == listed.dwForwardType &&
+         created.dwForwardProto == listed.dwForwardProto;
+}
+
 Status WindowsIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
   std::vector<AdapterRecord> records;
   const Status status = ReadAdapterRecords(records);

@@ -25,6 +25,7 @@ class WindowsIpHelper : public IpHelper {
   // The platform row's own fields identify a Windows route: the key stays all zero, as in every
   // row this layer lists.
   void IdentifyCreatedRoute(ForwardRow* row) const override;
+  bool IsSameRoute(const ForwardRow& created, const ForwardRow& listed) const override;
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;
   Status ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint64_t* luid) override;
   Status GetInterfaceMetricParameter(uint64_t luid, uint32_t* metric) override;

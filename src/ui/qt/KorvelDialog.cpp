@@ -94,6 +94,11 @@ void KorvelDialog::ConnectHandlers() {
   connect(srcIp_, &QComboBox::activated, this, [this] { logic_.OnSrcIpSelChange(); });
 }
 
+void KorvelDialog::done(int result) {
+  ended_ = true;
+  QDialog::done(result);
+}
+
 void KorvelDialog::OnOkClicked() {
   if (logic_.OnOK()) {
     accept();

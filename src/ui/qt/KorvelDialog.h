@@ -38,6 +38,7 @@ class KorvelDialog : public QDialog, public DialogView {
   void ClearLog() override;
 
   void ShowMessage(std::string_view text) override;
+  bool Ended() override { return ended_; }
 
   std::string GetCaption() override;
   void SetCaption(std::string_view caption) override;
@@ -51,6 +52,8 @@ class KorvelDialog : public QDialog, public DialogView {
   void OpenWindowMenu(const QPoint& globalPos);
 
  protected:
+  // Accepted or rejected, also from outside while a handler waits on a box.
+  void done(int result) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +69,7 @@ class KorvelDialog : public QDialog, public DialogView {
   LogListView* log_;
   QComboBox* srcIp_;
   WindowMenu windowMenu_;
+  bool ended_ = false;
 };
 
 }  // namespace korvel

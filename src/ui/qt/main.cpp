@@ -10,6 +10,7 @@
 #include "ui/qt/ApplicationName.h"
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/QtDialogHost.h"
+#include "ui/qt/RouteGuardian.h"
 #include "ui/qt/RouteRightsHint.h"
 #include "ui/qt/TerminationSignals.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   if (korvel::ReportMissingDisplay(argc > 0 && argv[0] != nullptr ? argv[0] : "")) {
     return 1;
   }
+  // Forked before the toolkit starts any thread.
+  korvel::RouteGuardian routeGuardian;
   // The application's name, which titles the message boxes, is the program file's own, not
   // argv[0], which whoever starts the program chooses.
   const QString name = korvel::OwnApplicationName();
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
   korvel::linux_platform::LinuxIpHelper platform;
   korvel::linux_platform::LinuxProgramImage programImage;
   korvel::QtDialogHost host;
-  korvel::CKorvelApp app(platform, host, &programImage);
+  korvel::CKorvelApp app(platform, host, &programImage, &routeGuardian);
   app.InitInstance();
   return 0;
 }

@@ -83,6 +83,13 @@ void Win32DialogView::OnInitDialog() {
   }
 }
 
+// A close that arrives while a handler waits on a message box (the box's own loop dispatches it)
+// ends the dialog once the handler returns; the handler asks Ended() before it changes a route.
+void Win32DialogView::End(int result) {
+  ended_ = true;
+  EndDialog(window_, result);
+}
+
 bool Win32DialogView::OnCommand(int id, int notification) {
   if (id == IDC_SRCIP) {
     if (notification == CBN_SELCHANGE) {
@@ -96,11 +103,11 @@ bool Win32DialogView::OnCommand(int id, int notification) {
   switch (id) {
     case IDOK:
       if (dialog_.OnOK()) {
-        EndDialog(window_, IDOK);
+        End(IDOK);
       }
       return true;
     case IDCANCEL:
-      EndDialog(window_, IDCANCEL);
+      End(IDCANCEL);
       return true;
     case IDC_ROUTE_ADD:
       dialog_.OnRouteAdd();

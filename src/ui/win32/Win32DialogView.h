@@ -33,6 +33,7 @@ class Win32DialogView : public DialogView {
   void AppendLog(LogLines&& lines) override;
   void ClearLog() override;
   void ShowMessage(std::string_view text) override;
+  bool Ended() override { return ended_; }
   std::string GetCaption() override;
   void SetCaption(std::string_view caption) override;
   void AppendWindowMenuEntry(std::string_view text, int command) override;
@@ -46,6 +47,7 @@ class Win32DialogView : public DialogView {
   void OnInitDialog();
   bool OnCommand(int id, int notification);
   bool OnPaint();
+  void End(int result);
   HWND Control(int id) const { return GetDlgItem(window_, id); }
 
   CKorvelDlg& dialog_;
@@ -53,6 +55,7 @@ class Win32DialogView : public DialogView {
   bool mayChangeRoutes_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  bool ended_ = false;
   LogListBox log_;
   // The logic sees the window from WM_INITDIALOG until WM_DESTROY.
   std::optional<DialogSession> session_;
