@@ -3,6 +3,7 @@
 // request starts on a clean conversation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
