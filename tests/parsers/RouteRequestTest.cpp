@@ -236,7 +236,7 @@ TEST(MultipathRebuild, TellsTwinHopsApartByTheirOnLinkFlag) {
   header->rtm_table = RT_TABLE_MAIN;
   header->rtm_protocol = RTPROT_BOOT;
   header->rtm_type = RTN_UNICAST;
-  dumped.PutMultipath({{Ip4(10, 1, 0, 1), 3, 0}, {Ip4(10, 1, 0, 1), 3, 0}});
+  dumped.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}, {Ipv4(10, 1, 0, 1), 3, 0}});
   auto* multipath = reinterpret_cast<nlattr*>(reinterpret_cast<char*>(dumped.Current()) +
                                               dumped.Current()->nlmsg_len - 36);
   auto* second =
