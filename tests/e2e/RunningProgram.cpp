@@ -22,11 +22,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 // Sanitized builds: the preloaded library comes before the sanitizer's runtime, and the Qt
-// libraries hold memory to the end on purpose; neither is what these tests look at.
-std::string SanitizerOptions() {
+// libraries hold memory to the end on purpose; neither is what these tests look at. On a real X
+// display libxkbcommon-x11 hands strndup a counted buffer without a terminating NUL, which is
+// sound but which strict string checks report as a read past its end.
+std::string SanitizerOptions(bool realDisplay) {
   const char* inherited = std::getenv("ASAN_OPTIONS");
   std::string options = inherited != nullptr ? inherited : "";
-  return options + (options.empty() ? "" : ":") + "verify_asan_link_order=0:detect_leaks=0";
+  return options + (options.empty() ? "" : ":") + "verify_asan_link_order=0:detect_leaks=0" +
+         (realDisplay ? ":strict_string_checks=0" : "");
 }
 
 std::vector<std::string> ProgramArguments(const ProgramStart& start, int pressedFd) {
@@ -40,7 +43,7 @@ std::vector<std::string> ProgramArguments(const ProgramStart& start, int pressed
   argv.push_back(std::string("LD_PRELOAD=") + KORVEL_CLICK_ON_START);
   argv.push_back("KORVEL_E2E_CLICKED_FD=" + std::to_string(pressedFd));
   argv.push_back("KORVEL_E2E_PRESS=" + start.press);
-  argv.push_back("ASAN_OPTIONS=" + SanitizerOptions());
+  argv.push_back("ASAN_OPTIONS=" + SanitizerOptions(!start.display.empty()));
   argv.push_back(KORVEL_PROGRAM);
   return argv;
 }
