@@ -42,8 +42,5 @@ scripts/fuzz.sh --seconds 40
 echo "== Windows: cross-build korvel.exe and run its tests under Wine"
 windows_start=$(date +%s)
 scripts/build-windows.sh
-# The smoke test of korvel.exe under Wine and Xvfb (wine_namespace) passed here and then stopped
-# finding the dialog on the same machine: until that is understood it is run on its own
-# (ctest --test-dir build-windows -R wine_namespace), not as part of this gate.
-ctest --test-dir build-windows --output-on-failure -E wine_namespace
+ctest --test-dir build-windows --output-on-failure
 echo "Windows part took $(($(date +%s) - windows_start)) s"

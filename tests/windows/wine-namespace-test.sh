@@ -72,6 +72,16 @@ length_mask() {
   echo "$mask"
 }
 
+# The private display comes first: the prefix's desktop process (explorer) is started by wineboot
+# with the display it finds then. Made without one, it is replaced when the first windowed
+# program arrives, and a dialog made during that swap fails (DialogBoxParamW answers -1 with
+# ERROR_INVALID_WINDOW_HANDLE): about one start in two.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$work/display")
+
 "$wine_run" wineboot -i >/dev/null 2>&1
 # There is no window manager on the private display: Wine draws the title bars itself.
 "$wine_run" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
@@ -114,13 +124,7 @@ check "LUID of a known and an unknown index" "luid $(if_index wired0) 0 1
 luid 9999 failed" "$(grep '^luid ' <<<"$probe_output" | awk '{print $1, $2, ($3 == 0 ? $3 " " $4 : "failed")}')"
 check "the program's own version resource" "version 1.0.0.2" "$(grep '^version ' <<<"$probe_output")"
 
-# --- The real program on a private display.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
-
+# --- The real program on the private display.
 "$wine_run" "$korvel" &
 korvel_pid=$!
 drive() { "$wine_run" "$driver" "$@" | tr -d '\r'; }

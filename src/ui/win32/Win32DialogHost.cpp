@@ -13,7 +13,7 @@ void Win32DialogHost::ShowStartupMessage(std::string_view text) {
 // handler's routes) reaches no window.
 void Win32DialogHost::RunModal(CKorvelDlg& dialog) {
   Win32DialogView view(dialog, instance_, mayChangeRoutes_);
-  view.RunModal();
+  dialogFailed_ = !view.RunModal();
 }
 
 }  // namespace korvel

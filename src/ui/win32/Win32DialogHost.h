@@ -15,9 +15,13 @@ class Win32DialogHost : public DialogHost {
   void ShowStartupMessage(std::string_view text) override;
   void RunModal(CKorvelDlg& dialog) override;
 
+  // A dialog that never appeared is not a clean run: the process says so in its exit code.
+  bool DialogFailed() const { return dialogFailed_; }
+
  private:
   HINSTANCE instance_;
   bool mayChangeRoutes_;
+  bool dialogFailed_ = false;
 };
 
 }  // namespace korvel

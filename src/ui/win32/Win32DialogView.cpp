@@ -27,9 +27,9 @@ Win32DialogView::Win32DialogView(CKorvelDlg& dialog, HINSTANCE instance, bool ma
       mayChangeRoutes_(mayChangeRoutes),
       icon_(LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-void Win32DialogView::RunModal() {
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_KORVEL_DIALOG), nullptr, DialogProc,
-                  reinterpret_cast<LPARAM>(this));
+bool Win32DialogView::RunModal() {
+  return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_KORVEL_DIALOG), nullptr, DialogProc,
+                         reinterpret_cast<LPARAM>(this)) != -1;
 }
 
 INT_PTR CALLBACK Win32DialogView::DialogProc(HWND window, UINT message, WPARAM wParam,

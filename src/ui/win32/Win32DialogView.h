@@ -19,7 +19,8 @@ class Win32DialogView : public DialogView {
   Win32DialogView(CKorvelDlg& dialog, HINSTANCE instance, bool mayChangeRoutes);
 
   // Runs the dialog modally; returns when its window is gone.
-  void RunModal();
+  // False when the dialog window could not be made (DialogBoxParamW answered -1).
+  bool RunModal();
 
   std::string GetEditText(ControlId edit) override;
   void SetEditText(ControlId edit, std::string_view text) override;

@@ -19,5 +19,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   korvel::Win32DialogHost host(instance, korvel::ProcessMayChangeRoutes());
   korvel::CKorvelApp app(platform, host, &programImage);
   app.InitInstance();
-  return 0;
+  return host.DialogFailed() ? 1 : 0;
 }
