@@ -194,6 +194,44 @@ TEST_F(AdapterKernel, InterfaceMetricIsReadAfreshEachTime) {
   EXPECT_EQ(metric, 500u) << "now only the multipath route leaves through kv1";
 }
 
+// Both reads stop the main table's dump after its default routes. Thousands of other routes,
+// added before and after them, one at 0.0.0.0/8 and one default added last, must not change the
+// answers; and the same connection must still read the whole table afterwards.
+TEST_F(AdapterKernel, DefaultRouteReadsAmongThousandsOfRoutes) {
+  std::string batch = "route add 0.0.0.0/8 via 10.1.0.5 dev kv0 metric 7\n";
+  for (int i = 0; i < 4000; ++i) {
+    const int spread = (i * 7919) % 4000;  // neither ascending nor descending
+    batch += "route add 20." + std::to_string(spread / 250) + "." + std::to_string(spread % 250) +
+             ".0/24 via " + (i % 2 == 0 ? "10.1.0.1" : "10.2.0.1") + "\n";
+  }
+  batch += "route add default via 10.2.0.7 dev kv1 metric 40\n";
+  ASSERT_TRUE(IpBatch(batch).Ok());
+
+  LinuxIpHelper platform;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    uint32_t metric = 0;
+    ASSERT_EQ(GetInterfaceMetric(platform, IfIndex("kv1"), metric), kStatusOk);
+    EXPECT_EQ(metric, 40u) << "the default route added last is still found";
+    ASSERT_EQ(GetInterfaceMetric(platform, IfIndex("kv0"), metric), kStatusOk);
+    EXPECT_EQ(metric, 100u) << "0.0.0.0/8 is not a default route";
+
+    PlatformBuffer adapters = ReadAdaptersInfo(platform);
+    ASSERT_TRUE(adapters);
+    for (const AdapterInfo* adapter = adapters.As<AdapterInfo>(); adapter != nullptr;
+         adapter = adapter->Next) {
+      EXPECT_EQ(adapter->GatewayList.IpAddress,
+                FirstGateway(IpJson({"route", "show", "table", "main", "default"}),
+                             adapter->AdapterName));
+    }
+
+    PlatformBuffer table = ReadForwardTable(platform);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table.As<ForwardTable>()->dwNumEntries, IpRouteRows().size())
+        << "a full read on the connection after an abandoned dump";
+  }
+}
+
 TEST_F(AdapterKernel, UnknownInterfaceIndexHasNoLuid) {
   LinuxIpHelper platform;
   for (uint32_t index : {9999u, 0u, 0x80000000u}) {

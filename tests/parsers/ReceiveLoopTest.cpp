@@ -56,7 +56,18 @@ class ScriptedTransport : public NetlinkTransport {
     return kOk;
   }
 
+  // A closed socket loses what the kernel had still to send; the last keepAfterAbandon
+  // datagrams of the script stand for replies to later requests.
+  void AbandonReply() override {
+    ++abandons;
+    while (script_.size() > keepAfterAbandon) {
+      script_.pop_front();
+    }
+  }
+
   int sends = 0;
+  int abandons = 0;
+  size_t keepAfterAbandon = 0;
   size_t Left() const { return script_.size(); }
 
  private:
@@ -232,6 +243,46 @@ TEST(ReceiveLoopConnection, AfterAFailedVisitTheNextRequestStartsClean) {
             kOk);
   EXPECT_EQ(visits, 1);
   EXPECT_EQ(transport.sends, 2);
+}
+
+// A visitor that has what it wants ends the reply as a success without reading the rest (for a
+// table of a million routes that rest is most of the work), and the next request gets a reply of
+// its own.
+TEST(ReceiveLoopConnection, AVisitorWithEnoughAbandonsTheRestOfTheDump) {
+  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) {
+                                 PutRoute(d);
+                                 PutRoute(d);
+                               }},
+                               kTwoRoutesThenDone, Scripted{[](DatagramBuilder& d) {
+                                 PutRoute(d);
+                                 PutDone(d);
+                               }}});
+  transport.keepAfterAbandon = 1;
+  NetlinkConnection connection(transport);
+  int visits = 0;
+  auto firstRouteOnly = [&](const nlmsghdr&) {
+    ++visits;
+    return kReplyHasEnough;
+  };
+  NetlinkRequest first(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+  EXPECT_EQ(connection.Dump(first, firstRouteOnly, [] {}), kOk);
+  EXPECT_EQ(visits, 1);
+  EXPECT_EQ(transport.abandons, 1);
+
+  visits = 0;
+  NetlinkRequest second(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+  EXPECT_EQ(connection.Dump(
+                second,
+                [&](const nlmsghdr&) {
+                  ++visits;
+                  return kOk;
+                },
+                [] {}),
+            kOk);
+  EXPECT_EQ(visits, 1);
+  EXPECT_EQ(transport.sends, 2);
+  EXPECT_EQ(transport.abandons, 1);
+  EXPECT_EQ(transport.Left(), 0u);
 }
 
 TEST(ReceiveLoopConnection, CommandsAnswerTheirAcknowledgement) {

@@ -87,6 +87,9 @@ Error DumpAddresses(NetlinkConnection& connection, std::vector<AddressFacts>& ad
 
 Error DumpFirstGateways(NetlinkConnection& connection, FirstGateways& gateways) {
   auto visit = [&](const RouteFacts& facts, const nlmsghdr&) {
+    if (IsPastDefaultRoutes(facts)) {
+      return kReplyHasEnough;
+    }
     if (facts.prefixLength != 0) {
       return kOk;
     }

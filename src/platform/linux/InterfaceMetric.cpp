@@ -37,8 +37,11 @@ Error ReadInterfaceMetric(NetlinkConnection& connection, uint32_t index, uint32_
   }
   std::optional<uint32_t> found;
   auto visit = [&](const RouteFacts& facts, const nlmsghdr&) {
+    if (found || IsPastDefaultRoutes(facts)) {
+      return kReplyHasEnough;
+    }
     auto throughIndex = [&](const RouteHop& hop) { return hop.ifIndex == index; };
-    if (!found && facts.prefixLength == 0 &&
+    if (facts.prefixLength == 0 &&
         std::any_of(facts.hops.begin(), facts.hops.end(), throughIndex)) {
       found = facts.priority;
     }

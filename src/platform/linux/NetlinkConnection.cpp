@@ -40,6 +40,11 @@ ReplyProgress NetlinkConnection::Run(NetlinkRequest& request, const MessageVisit
       return progress;
     }
     WalkReplyDatagram(buffer_.data(), length, lastSequence_, portId, visit, progress);
+    if (progress.error == kReplyHasEnough) {
+      transport_.AbandonReply();
+      progress.error = kOk;
+      progress.complete = true;
+    }
   }
   return progress;
 }

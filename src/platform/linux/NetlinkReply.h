@@ -14,6 +14,10 @@ namespace korvel::linux_platform {
 // the visits; the reply is still read to its end.
 using MessageVisitor = std::function<Error(const nlmsghdr&)>;
 
+// What a visitor answers when it has all it wants: the reply ends there, as a success, and the
+// rest of it is never read.
+constexpr Error kReplyHasEnough = -1;
+
 // How far the reply to one request has come, over all its datagrams.
 struct ReplyProgress {
   bool complete = false;     // NLMSG_DONE or the acknowledgement arrived, or the reply broke

@@ -31,6 +31,9 @@ class NetlinkSocket : public NetlinkTransport {
   // Datagrams that another process sent are dropped unread.
   Error Receive(std::span<uint32_t> buffer, size_t* length) override;
 
+  // Closes the socket; the next request opens a fresh one.
+  void AbandonReply() override { Close(); }
+
  private:
   void Close();
   Error ReceiveOnce(std::span<uint32_t> buffer, size_t* length);

@@ -21,6 +21,10 @@ class NetlinkTransport {
   // Waits for the next datagram and puts it in buffer; *length is its size. A datagram that did
   // not fit is an error.
   virtual Error Receive(std::span<uint32_t> buffer, size_t* length) = 0;
+
+  // Gives up the rest of the reply now being received, unread: the kernel builds a dump's
+  // datagrams only as they are read, so dropping the socket ends the dump at once.
+  virtual void AbandonReply() = 0;
 };
 
 }  // namespace korvel::linux_platform

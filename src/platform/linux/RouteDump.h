@@ -20,6 +20,14 @@ using RouteVisitor = std::function<Error(const RouteFacts&, const nlmsghdr&)>;
 Error VisitIpv4Routes(NetlinkConnection& connection, uint32_t table, const RouteVisitor& visit,
                       const std::function<void()>& restart);
 
+// Default routes are all that the interface metric and the adapters' gateways need. The kernel
+// dumps a table in ascending order of destination (a walk of its trie), so every default route
+// comes before the first route whose destination is not 0.0.0.0: a visitor that sees one may stop
+// the dump (kReplyHasEnough) instead of reading a full table for a handful of routes.
+inline bool IsPastDefaultRoutes(const RouteFacts& facts) {
+  return facts.destination != 0;
+}
+
 // Every IPv4 route of every table as forwarding rows, one per next hop, in the kernel's order.
 Error DumpForwardRows(NetlinkConnection& connection, ForwardTableBlock& rows);
 
