@@ -1,11 +1,23 @@
 #include "platform/linux/NetlinkConnection.h"
 
+#include "platform/linux/ReplyReceiver.h"
+
 namespace korvel::linux_platform {
 
 namespace {
 
 // Twice the largest datagram the kernel builds for a dump (32 KiB), so none is ever truncated.
 constexpr size_t kReceiveBufferBytes = 64 * 1024;
+
+// A visitor that had all it wanted ends the reply as a success; the caller drops the rest.
+bool TakeEnough(ReplyProgress& progress) {
+  if (progress.error != kReplyHasEnough) {
+    return false;
+  }
+  progress.error = kOk;
+  progress.complete = true;
+  return true;
+}
 
 }  // namespace
 
@@ -28,6 +40,9 @@ ReplyProgress NetlinkConnection::Run(NetlinkRequest& request, const MessageVisit
     progress.error = error;
     return progress;
   }
+  if ((message->nlmsg_flags & NLM_F_DUMP) == NLM_F_DUMP) {
+    return WalkAlongside(portId, visit);
+  }
   if (buffer_.empty()) {
     buffer_.resize(kReceiveBufferBytes / sizeof(uint32_t));
   }
@@ -40,10 +55,31 @@ ReplyProgress NetlinkConnection::Run(NetlinkRequest& request, const MessageVisit
       return progress;
     }
     WalkReplyDatagram(buffer_.data(), length, lastSequence_, portId, visit, progress);
-    if (progress.error == kReplyHasEnough) {
+    if (TakeEnough(progress)) {
       transport_.AbandonReply();
-      progress.error = kOk;
-      progress.complete = true;
+    }
+  }
+  return progress;
+}
+
+// A dump's datagrams are received on a second thread while this one walks them.
+ReplyProgress NetlinkConnection::WalkAlongside(uint32_t portId, const MessageVisitor& visit) {
+  ReplyProgress progress;
+  ReplyReceiver receiver(transport_, lastSequence_, portId);
+  while (!progress.complete) {
+    ReplyReceiver::Datagram datagram = receiver.Next();
+    if (datagram.error != kOk) {
+      if (progress.error == kOk) {
+        progress.error = datagram.error;
+      }
+      return progress;
+    }
+    WalkReplyDatagram(datagram.words.data(), datagram.length, lastSequence_, portId, visit,
+                      progress);
+    receiver.GiveBack(std::move(datagram.words));
+    if (TakeEnough(progress)) {
+      receiver.Stop();
+      transport_.AbandonReply();
     }
   }
   return progress;

@@ -35,6 +35,7 @@ class NetlinkConnection {
 
  private:
   ReplyProgress Run(NetlinkRequest& request, const MessageVisitor& visit);
+  ReplyProgress WalkAlongside(uint32_t portId, const MessageVisitor& visit);
 
   NetlinkTransport& transport_;
   uint32_t lastSequence_ = 0;
