@@ -177,7 +177,10 @@ sleep 1
 
 # Escape ends the program, with exit code 0.
 window=$(xdotool search --name '^Korvel - Vn' | head -1)
-xdotool windowfocus --sync "$window" key Escape || xdotool key Escape
+timeout 10 xdotool windowfocus --sync "$window" key Escape || xdotool key Escape
+# A program that did not take the key would hold the test until its time-out: give it 30 s.
+for _ in $(seq 300); do kill -0 "$korvel_pid" 2>/dev/null || break; sleep 0.1; done
+kill "$korvel_pid" 2>/dev/null || true
 status=0
 wait "$korvel_pid" || status=$?
 check "Escape ends korvel.exe with exit code 0" 0 "$status"
