@@ -107,6 +107,8 @@ int ReportBox(HWND dialog, const wchar_t* title) {
     }
   }
   std::printf("title=%s text=%s\n", NarrowToUtf8(TextOf(box)).c_str(), NarrowToUtf8(text).c_str());
+  // Out before the box goes: what the box said must not depend on how this process ends.
+  std::fflush(stdout);
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   return 0;
 }
