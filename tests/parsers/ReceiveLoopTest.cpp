@@ -210,79 +210,50 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
 
-// A visitor that fails ends the visits, but the reply is still read to its end, so the next
-// request on the same connection gets its own reply and nothing of the old one.
-TEST(ReceiveLoopConnection, AfterAFailedVisitTheNextRequestStartsClean) {
-  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) {
-                                 PutRoute(d);
-                                 PutRoute(d);
-                               }},
-                               kTwoRoutesThenDone, Scripted{[](DatagramBuilder& d) {
-                                 PutRoute(d);
-                                 PutDone(d);
-                               }}});
-  NetlinkConnection connection(transport);
-  int visits = 0;
-  auto failing = [&](const nlmsghdr&) {
-    ++visits;
-    return Error{ENOMEM};
+// A visitor that fails ends the visits, but the reply is still read to its end; one that has
+// what it wants ends the reply as a success and the rest is dropped unread (for a table of a
+// million routes that rest is most of the work). Either way the next request on the same
+// connection gets its own reply and nothing of the old one.
+TEST(ReceiveLoopConnection, AfterAnEndedVisitTheNextRequestStartsClean) {
+  struct Case {
+    const char* name;
+    Error visitorAnswer;
+    Error outcome;
+    int abandons;
   };
-  NetlinkRequest first(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
-  EXPECT_EQ(connection.Dump(first, failing, [] {}), ENOMEM);
-  EXPECT_EQ(visits, 1);
+  for (const Case& c : {Case{"failing visitor", ENOMEM, ENOMEM, 0},
+                        Case{"visitor with enough", kReplyHasEnough, kOk, 1}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedTransport transport({Scripted{[](DatagramBuilder& d) {
+                                   PutRoute(d);
+                                   PutRoute(d);
+                                 }},
+                                 kTwoRoutesThenDone, Scripted{[](DatagramBuilder& d) {
+                                   PutRoute(d);
+                                   PutDone(d);
+                                 }}});
+    transport.keepAfterAbandon = 1;
+    NetlinkConnection connection(transport);
+    int visits = 0;
+    auto answering = [&](Error answer) {
+      return [&visits, answer](const nlmsghdr&) {
+        ++visits;
+        return answer;
+      };
+    };
+    NetlinkRequest first(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+    EXPECT_EQ(connection.Dump(first, answering(c.visitorAnswer), [] {}), c.outcome);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(transport.abandons, c.abandons);
 
-  visits = 0;
-  NetlinkRequest second(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
-  EXPECT_EQ(connection.Dump(
-                second,
-                [&](const nlmsghdr&) {
-                  ++visits;
-                  return kOk;
-                },
-                [] {}),
-            kOk);
-  EXPECT_EQ(visits, 1);
-  EXPECT_EQ(transport.sends, 2);
-}
-
-// A visitor that has what it wants ends the reply as a success without reading the rest (for a
-// table of a million routes that rest is most of the work), and the next request gets a reply of
-// its own.
-TEST(ReceiveLoopConnection, AVisitorWithEnoughAbandonsTheRestOfTheDump) {
-  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) {
-                                 PutRoute(d);
-                                 PutRoute(d);
-                               }},
-                               kTwoRoutesThenDone, Scripted{[](DatagramBuilder& d) {
-                                 PutRoute(d);
-                                 PutDone(d);
-                               }}});
-  transport.keepAfterAbandon = 1;
-  NetlinkConnection connection(transport);
-  int visits = 0;
-  auto firstRouteOnly = [&](const nlmsghdr&) {
-    ++visits;
-    return kReplyHasEnough;
-  };
-  NetlinkRequest first(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
-  EXPECT_EQ(connection.Dump(first, firstRouteOnly, [] {}), kOk);
-  EXPECT_EQ(visits, 1);
-  EXPECT_EQ(transport.abandons, 1);
-
-  visits = 0;
-  NetlinkRequest second(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
-  EXPECT_EQ(connection.Dump(
-                second,
-                [&](const nlmsghdr&) {
-                  ++visits;
-                  return kOk;
-                },
-                [] {}),
-            kOk);
-  EXPECT_EQ(visits, 1);
-  EXPECT_EQ(transport.sends, 2);
-  EXPECT_EQ(transport.abandons, 1);
-  EXPECT_EQ(transport.Left(), 0u);
+    visits = 0;
+    NetlinkRequest second(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+    EXPECT_EQ(connection.Dump(second, answering(kOk), [] {}), kOk);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(transport.sends, 2);
+    EXPECT_EQ(transport.abandons, c.abandons);
+    EXPECT_EQ(transport.Left(), 0u);
+  }
 }
 
 TEST(ReceiveLoopConnection, CommandsAnswerTheirAcknowledgement) {

@@ -6,9 +6,6 @@ namespace korvel::linux_platform {
 
 namespace {
 
-// Twice the largest datagram the kernel builds for a dump (32 KiB), so none is ever truncated.
-constexpr size_t kReceiveBufferBytes = 64 * 1024;
-
 // A visitor that had all it wanted ends the reply as a success; the caller drops the rest.
 bool TakeEnough(ReplyProgress& progress) {
   if (progress.error != kReplyHasEnough) {
@@ -44,7 +41,7 @@ ReplyProgress NetlinkConnection::Run(NetlinkRequest& request, const MessageVisit
     return WalkAlongside(portId, visit);
   }
   if (buffer_.empty()) {
-    buffer_.resize(kReceiveBufferBytes / sizeof(uint32_t));
+    buffer_.resize(kReceiveBufferWords);
   }
   while (!progress.complete) {
     size_t length = 0;

@@ -10,6 +10,10 @@
 
 namespace korvel::linux_platform {
 
+// A receive buffer's size in words: twice the largest datagram the kernel builds for a dump
+// (32 KiB), so none is ever truncated.
+constexpr size_t kReceiveBufferWords = 64 * 1024 / sizeof(uint32_t);
+
 // Where requests go and replies come from: the kernel's socket, or a script in tests.
 class NetlinkTransport {
  public:

@@ -6,9 +6,6 @@ namespace korvel::linux_platform {
 
 namespace {
 
-// Twice the largest datagram the kernel builds for a dump (32 KiB), so none is ever truncated.
-constexpr size_t kDatagramWords = 64 * 1024 / sizeof(uint32_t);
-
 // Enough datagrams in flight for the receiver to run ahead of a walk that stalls for a moment,
 // little enough that a fast kernel cannot pile up the table in memory ahead of the walk.
 constexpr size_t kBuffersInFlight = 8;
@@ -86,7 +83,7 @@ bool ReplyReceiver::TakeBuffer(std::vector<uint32_t>& words) {
   } else {
     ++buffersMade_;
     lock.unlock();
-    words.resize(kDatagramWords);
+    words.resize(kReceiveBufferWords);
   }
   return true;
 }
