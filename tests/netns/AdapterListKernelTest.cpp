@@ -47,21 +47,14 @@ class AdapterListKernel : public NetnsTest {
   // a second default route through the first and one in another table. The veth peers are links
   // without an IPv4 address.
   AdapterListKernel()
-      : NetnsTest(
-            "link add ka0 type veth peer name ka0p\n"
-            "link set ka0 up\n"
-            "link set ka0p up\n"
-            "addr add 10.1.0.2/24 dev ka0\n"
-            "addr add 10.1.5.2/16 dev ka0\n"
-            "link set dev ka0 alias \"Uplink (left)\"\n"
-            "link add ka1 type veth peer name ka1p\n"
-            "link set ka1 up\n"
-            "link set ka1p up\n"
-            "addr add 10.2.0.2/24 dev ka1\n"
-            "route add default via 10.1.0.1 metric 100\n"
-            "route add default via 10.2.0.1 metric 50\n"
-            "route add default via 10.1.0.9 metric 300\n"
-            "route add default via 10.2.0.77 dev ka1 metric 1 table 100\n") {}
+      : NetnsTest(VethAdapter("ka0", "10.1.0.2/24") +
+                  "addr add 10.1.5.2/16 dev ka0\n"
+                  "link set dev ka0 alias \"Uplink (left)\"\n" +
+                  VethAdapter("ka1", "10.2.0.2/24") +
+                  "route add default via 10.1.0.1 metric 100\n"
+                  "route add default via 10.2.0.1 metric 50\n"
+                  "route add default via 10.1.0.9 metric 300\n"
+                  "route add default via 10.2.0.77 dev ka1 metric 1 table 100\n") {}
 
   // The records ip's view of the namespace calls for: one per IPv4 address of every link but
   // lo, links in index order, each with its link's first gateway in the main table.

@@ -61,18 +61,10 @@ class DialogRoutesKernel : public NetnsTest {
   // An adapter with two addresses, gateway 192.168.1.1 at metric 20, and one whose gateway
   // 172.16.0.1 has metric 600.
   DialogRoutesKernel()
-      : NetnsTest(
-            "link add kd0 type veth peer name kd0p\n"
-            "link set kd0 up\n"
-            "link set kd0p up\n"
-            "addr add 192.168.1.20/24 dev kd0\n"
-            "addr add 192.168.7.20/24 dev kd0\n"
-            "link add kd1 type veth peer name kd1p\n"
-            "link set kd1 up\n"
-            "link set kd1p up\n"
-            "addr add 172.16.0.2/24 dev kd1\n"
-            "route add default via 192.168.1.1 metric 20\n"
-            "route add default via 172.16.0.1 metric 600\n") {}
+      : NetnsTest(VethAdapter("kd0", "192.168.1.20/24") + "addr add 192.168.7.20/24 dev kd0\n" +
+                  VethAdapter("kd1", "172.16.0.2/24") +
+                  "route add default via 192.168.1.1 metric 20\n"
+                  "route add default via 172.16.0.1 metric 600\n") {}
 
   // Presses "Remove" of "Route Manipulation" and checks that the first main-table route to
   // destination in ip's order, and only it, went.

@@ -17,15 +17,7 @@ namespace {
 class ForwardTableKernel : public NetnsTest {
  protected:
   ForwardTableKernel()
-      : NetnsTest(
-            "link add kv0 type veth peer name kv0p\n"
-            "link set kv0 up\n"
-            "link set kv0p up\n"
-            "addr add 10.1.0.2/24 dev kv0\n"
-            "link add kv1 type veth peer name kv1p\n"
-            "link set kv1 up\n"
-            "link set kv1p up\n"
-            "addr add 10.2.0.2/24 dev kv1\n") {}
+      : NetnsTest(VethAdapter("kv0", "10.1.0.2/24") + VethAdapter("kv1", "10.2.0.2/24")) {}
 
   // Routes of every kind the table mapping tells apart, in two tables and a table past 255.
   void AddVariedRoutes() {

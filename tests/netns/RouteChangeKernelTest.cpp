@@ -19,19 +19,8 @@ namespace {
 class RouteChangeKernel : public NetnsTest {
  protected:
   RouteChangeKernel()
-      : NetnsTest(
-            "link add kv0 type veth peer name kv0p\n"
-            "link set kv0 up\n"
-            "link set kv0p up\n"
-            "addr add 10.1.0.2/24 dev kv0\n"
-            "link add kv1 type veth peer name kv1p\n"
-            "link set kv1 up\n"
-            "link set kv1p up\n"
-            "addr add 10.2.0.2/24 dev kv1\n"
-            "link add kv2 type veth peer name kv2p\n"
-            "link set kv2 up\n"
-            "link set kv2p up\n"
-            "addr add 10.3.0.2/24 dev kv2\n") {}
+      : NetnsTest(VethAdapter("kv0", "10.1.0.2/24") + VethAdapter("kv1", "10.2.0.2/24") +
+                  VethAdapter("kv2", "10.3.0.2/24")) {}
 
   ForwardRow ClassARoute(const std::string& gateway, const std::string& link, uint32_t metric) {
     ForwardRow row;

@@ -20,17 +20,9 @@ namespace {
 class RoutePrimitivesKernel : public NetnsTest {
  protected:
   RoutePrimitivesKernel()
-      : NetnsTest(
-            "link add kp0 type veth peer name kp0p\n"
-            "link set kp0 up\n"
-            "link set kp0p up\n"
-            "addr add 10.1.0.2/24 dev kp0\n"
-            "link add kp1 type veth peer name kp1p\n"
-            "link set kp1 up\n"
-            "link set kp1p up\n"
-            "addr add 10.2.0.2/24 dev kp1\n"
-            "route add default via 10.1.0.1 metric 100\n"
-            "route add default via 10.2.0.1 metric 50\n") {}
+      : NetnsTest(VethAdapter("kp0", "10.1.0.2/24") + VethAdapter("kp1", "10.2.0.2/24") +
+                  "route add default via 10.1.0.1 metric 100\n"
+                  "route add default via 10.2.0.1 metric 50\n") {}
 
   bool Add(LinuxIpHelper& platform, const WitnessRow& row) {
     return AddRoute(platform, row.destination, row.mask, row.gateway, row.ifIndex, row.metric);

@@ -65,11 +65,15 @@ CommandResult NetnsTest::IpBatch(const std::string& commands) {
 }
 
 void NetnsTest::AddAdapter(const std::string& link, const std::string& cidr) {
+  IpBatch(VethAdapter(link, cidr));
+}
+
+std::string NetnsTest::VethAdapter(const std::string& link, const std::string& cidr) {
   const std::string peer = link + "p";
-  IpBatch("link add " + link + " type veth peer name " + peer + "\n" +  //
-          "link set " + link + " up\n" +                                //
-          "link set " + peer + " up\n" +                                //
-          "addr add " + cidr + " dev " + link + "\n");
+  return "link add " + link + " type veth peer name " + peer + "\n" +  //
+         "link set " + link + " up\n" +                                //
+         "link set " + peer + " up\n" +                                //
+         "addr add " + cidr + " dev " + link + "\n";
 }
 
 uint32_t NetnsTest::IfIndex(const std::string& link) {

@@ -39,6 +39,9 @@ class NetnsTest : public ::testing::Test {
   // A veth pair (link and link + "p", both up) whose first end holds the address.
   void AddAdapter(const std::string& link, const std::string& cidr);
 
+  // The ip -batch lines that AddAdapter runs, for a fixture's topology.
+  static std::string VethAdapter(const std::string& link, const std::string& cidr);
+
   uint32_t IfIndex(const std::string& link);
 
   // A class-A route (mask 255.0.0.0) through gateway on link as ip lists the routes Korvel makes:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/InMemoryIpHelper.h"
+
 namespace korvel {
 namespace {
 
@@ -43,16 +45,9 @@ std::string WrittenLine(uint32_t index, const ForwardRow& row) {
   return std::string(room.data(), end);
 }
 
+// One number in every numeric field the line shows.
 ForwardRow RowOf(uint32_t dest, uint32_t mask, uint32_t gate, uint32_t number) {
-  ForwardRow row;
-  row.dwForwardDest = dest;
-  row.dwForwardMask = mask;
-  row.dwForwardNextHop = gate;
-  row.dwForwardIfIndex = number;
-  row.dwForwardType = number;
-  row.dwForwardProto = number;
-  row.dwForwardMetric1 = number;
-  return row;
+  return InMemoryIpHelper::Route(dest, mask, gate, number, number, number, number);
 }
 
 TEST(RowTextWriterTest, EveryByteValueInEveryAddressPositionReadsAsPrintfPrintsIt) {

@@ -38,41 +38,39 @@ AdapterRecord RecordFromAdapter(const IP_ADAPTER_INFO& adapter) {
 
 }  // namespace
 
+namespace {
+
+// Both records carry the same fields under the same names; the platform's row adds only its key,
+// which a Windows row leaves empty.
+template <class From, class To>
+void CopyForwardFields(const From& from, To& to) {
+  to.dwForwardDest = from.dwForwardDest;
+  to.dwForwardMask = from.dwForwardMask;
+  to.dwForwardPolicy = from.dwForwardPolicy;
+  to.dwForwardNextHop = from.dwForwardNextHop;
+  to.dwForwardIfIndex = from.dwForwardIfIndex;
+  to.dwForwardType = from.dwForwardType;
+  to.dwForwardProto = from.dwForwardProto;
+  to.dwForwardAge = from.dwForwardAge;
+  to.dwForwardNextHopAS = from.dwForwardNextHopAS;
+  to.dwForwardMetric1 = from.dwForwardMetric1;
+  to.dwForwardMetric2 = from.dwForwardMetric2;
+  to.dwForwardMetric3 = from.dwForwardMetric3;
+  to.dwForwardMetric4 = from.dwForwardMetric4;
+  to.dwForwardMetric5 = from.dwForwardMetric5;
+}
+
+}  // namespace
+
 ForwardRow ForwardRowFromMib(const MIB_IPFORWARDROW& mib) {
   ForwardRow row;
-  row.dwForwardDest = mib.dwForwardDest;
-  row.dwForwardMask = mib.dwForwardMask;
-  row.dwForwardPolicy = mib.dwForwardPolicy;
-  row.dwForwardNextHop = mib.dwForwardNextHop;
-  row.dwForwardIfIndex = mib.dwForwardIfIndex;
-  row.dwForwardType = mib.dwForwardType;
-  row.dwForwardProto = mib.dwForwardProto;
-  row.dwForwardAge = mib.dwForwardAge;
-  row.dwForwardNextHopAS = mib.dwForwardNextHopAS;
-  row.dwForwardMetric1 = mib.dwForwardMetric1;
-  row.dwForwardMetric2 = mib.dwForwardMetric2;
-  row.dwForwardMetric3 = mib.dwForwardMetric3;
-  row.dwForwardMetric4 = mib.dwForwardMetric4;
-  row.dwForwardMetric5 = mib.dwForwardMetric5;
+  CopyForwardFields(mib, row);
   return row;
 }
 
 MIB_IPFORWARDROW MibFromForwardRow(const ForwardRow& row) {
   MIB_IPFORWARDROW mib{};
-  mib.dwForwardDest = row.dwForwardDest;
-  mib.dwForwardMask = row.dwForwardMask;
-  mib.dwForwardPolicy = row.dwForwardPolicy;
-  mib.dwForwardNextHop = row.dwForwardNextHop;
-  mib.dwForwardIfIndex = row.dwForwardIfIndex;
-  mib.dwForwardType = row.dwForwardType;
-  mib.dwForwardProto = row.dwForwardProto;
-  mib.dwForwardAge = row.dwForwardAge;
-  mib.dwForwardNextHopAS = row.dwForwardNextHopAS;
-  mib.dwForwardMetric1 = row.dwForwardMetric1;
-  mib.dwForwardMetric2 = row.dwForwardMetric2;
-  mib.dwForwardMetric3 = row.dwForwardMetric3;
-  mib.dwForwardMetric4 = row.dwForwardMetric4;
-  mib.dwForwardMetric5 = row.dwForwardMetric5;
+  CopyForwardFields(row, mib);
   return mib;
 }
 
