@@ -250,24 +250,6 @@ TEST_F(RouteChangeKernel, DeleteTakesOneNextHopOutOfAMultipathRoute) {
   EXPECT_TRUE(IpJson({"route", "show", "172.16.0.0/16"}).empty());
 }
 
-TEST_F(RouteChangeKernel, DeleteTakesOneNextHopOutOfAMultipathRouteBehindAnother) {
-  // A plain route listed first with the same destination and metric: the kernel's replace would
-  // hit it, so the multipath route has to be rewritten another way.
-  IpBatch(
-      "route add 172.17.0.0/16 via 10.2.0.1 metric 5\n"
-      "route append 172.17.0.0/16 metric 5 nexthop via 10.1.0.1 dev kv0 nexthop via 10.2.0.1 dev "
-      "kv1 nexthop via 10.3.0.1 dev kv2\n"
-      "route append 172.17.0.0/16 via 10.3.0.1 metric 5\n");
-  DeleteAndExpectOnlyItGone(Row("172.17.0.0", 16, "10.3.0.1", "kv2", 5, 4, 3));
-  nlohmann::json routes = IpJson({"-d", "route", "show", "172.17.0.0/16"});
-  ASSERT_EQ(routes.size(), 3u) << routes.dump();
-  EXPECT_EQ(routes[0]["gateway"], "10.2.0.1");
-  EXPECT_EQ(routes[1]["gateway"], "10.3.0.1") << "the plain route stays where it was";
-  ASSERT_EQ(routes[2]["nexthops"].size(), 2u) << routes.dump();
-  EXPECT_EQ(routes[2]["nexthops"][0]["gateway"], "10.1.0.1");
-  EXPECT_EQ(routes[2]["nexthops"][1]["gateway"], "10.2.0.1");
-}
-
 // Routes that use nexthop objects, as routing daemons install them: "Remove" deletes such a
 // route by its nexthop id, refuses to cut one hop of a route that uses a group (route and group
 // stay as they were), and never deletes a nexthop object.

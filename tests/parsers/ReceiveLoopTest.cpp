@@ -153,12 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoopCase{
             "InterruptedOnceThenComplete", {kInterruptedDump, kTwoRoutesThenDone}, kOk, 2, 1, 2},
-        LoopCase{"InterruptedEveryTimeGivesUp",
-                 {kInterruptedDump, kInterruptedDump, kInterruptedDump},
-                 EINTR,
-                 kDumpAttempts,
-                 kDumpAttempts - 1,
-                 0},
+        LoopCase{"InterruptedManyTimesThenComplete",
+                 {kInterruptedDump, kInterruptedDump, kInterruptedDump, kInterruptedDump,
+                  kInterruptedDump, kTwoRoutesThenDone},
+                 kOk,
+                 6,
+                 5,
+                 2},
         LoopCase{"InterruptionMarkedOnlyOnTheLastDatagram",
                  {Scripted{[](DatagramBuilder& d) { PutRoute(d); }},
                   Scripted{[](DatagramBuilder& d) { PutDone(d, NLM_F_MULTI | NLM_F_DUMP_INTR); }},
@@ -209,6 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  1}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
+
+// Interrupted dumps are started again for a time, not a number of times: once the window has
+// passed, the next interruption is the answer.
+TEST(ReceiveLoopConnection, AnInterruptedDumpIsGivenUpOnceTheRetryWindowHasPassed) {
+  ScriptedTransport transport({kInterruptedDump, kTwoRoutesThenDone});
+  NetlinkConnection connection(transport, std::chrono::steady_clock::duration::zero());
+  NetlinkRequest request(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
+  request.PutHeader<rtmsg>()->rtm_family = AF_INET;
+  int restarts = 0;
+  Error outcome = connection.Dump(
+      request, [](const nlmsghdr&) { return kOk; }, [&] { ++restarts; });
+  EXPECT_EQ(outcome, EINTR);
+  EXPECT_EQ(restarts, 0);
+  EXPECT_EQ(transport.Left(), 1u) << "no second dump was started";
+}
 
 // A visitor that fails ends the visits, but the reply is still read to its end; one that has
 // what it wants ends the reply as a success and the rest is dropped unread (for a table of a

@@ -1,5 +1,5 @@
 // The requests that change routes, read back with the same parser the dump uses: what is sent
-// for a create, an exact delete, and the rewrite of a multipath route without one next hop.
+// for a create and the rewrite of a multipath route without one next hop.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -71,80 +71,6 @@ TEST(CreateRequest, RefusesAMaskWithHoles) {
     std::optional<NetlinkRequest> request;
     EXPECT_EQ(BuildCreateRequest(row, request), EINVAL);
   }
-}
-
-TEST(DeleteRequest, SendsEveryIdentifyingFieldOfTheListedRoute) {
-  ForwardRow row = ClassARow();
-  row.dwForwardMetric1 = 7;
-  row.key = EncodeRouteKey(
-      LinuxRouteKey{1000, 0, 8, 4, RT_SCOPE_LINK, RTN_UNICAST, RTPROT_BGP, true, 1, 0, 0});
-  std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
-  nlmsghdr* message = request->Complete();
-  ASSERT_NE(message, nullptr);
-  EXPECT_EQ(message->nlmsg_type, RTM_DELROUTE);
-
-  ReadBack back = Read(*request);
-  EXPECT_EQ(back.facts.table, 1000u);
-  EXPECT_EQ(back.facts.destination, Ipv4(12, 0, 0, 0));
-  EXPECT_EQ(back.facts.prefixLength, 8);
-  EXPECT_EQ(back.facts.tos, 4);
-  EXPECT_EQ(back.facts.scope, RT_SCOPE_LINK);
-  EXPECT_EQ(back.facts.type, RTN_UNICAST);
-  EXPECT_EQ(back.facts.protocol, RTPROT_BGP);
-  EXPECT_TRUE(back.facts.hasPriority);
-  EXPECT_EQ(back.facts.priority, 7u);
-  ASSERT_EQ(back.facts.hops.size(), 1u);
-  EXPECT_EQ(back.facts.hops[0].gateway, Ipv4(192, 168, 1, 1));
-  EXPECT_EQ(back.facts.hops[0].ifIndex, 3u);
-}
-
-TEST(DeleteRequest, LeavesPriorityOutWhenTheRouteHadNone) {
-  ForwardRow row = ClassARow();
-  row.dwForwardMetric1 = 0;
-  row.dwForwardNextHop = 0;
-  row.dwForwardIfIndex = 0;
-  row.key = EncodeRouteKey(
-      LinuxRouteKey{RT_TABLE_MAIN, 0, 8, 0, 0, RTN_BLACKHOLE, RTPROT_BOOT, false, 1, 0, 0});
-  std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
-  ReadBack back = Read(*request);
-  EXPECT_FALSE(back.facts.hasPriority);
-  ASSERT_EQ(back.facts.hops.size(), 1u);
-  EXPECT_FALSE(back.facts.hops[0].hasGateway);
-  EXPECT_EQ(back.facts.hops[0].ifIndex, 0u);
-}
-
-// The kernel refuses a gateway or interface beside a nexthop id, and matches such a route only by
-// the id.
-TEST(DeleteRequest, NamesTheNexthopObjectInsteadOfGatewayAndInterface) {
-  ForwardRow row = ClassARow();  // via 192.168.1.1 on interface 3, as the route's object says
-  row.key = EncodeRouteKey(
-      LinuxRouteKey{RT_TABLE_MAIN, 5, 8, 0, 0, RTN_UNICAST, RTPROT_BGP, false, 1, 0, 0});
-  std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
-  ReadBack back = Read(*request);
-  EXPECT_EQ(back.facts.nexthopId, 5u);
-  EXPECT_EQ(back.facts.protocol, RTPROT_BGP);
-  ASSERT_EQ(back.facts.hops.size(), 1u);
-  EXPECT_FALSE(back.facts.hops[0].hasGateway);
-  EXPECT_EQ(back.facts.hops[0].ifIndex, 0u);
-}
-
-TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
-  ForwardRow row = ClassARow();  // key all zero
-  std::optional<NetlinkRequest> request;
-  ASSERT_EQ(BuildDeleteRequest(row, request), kOk);
-  ReadBack back = Read(*request);
-  EXPECT_EQ(back.facts.table, static_cast<uint32_t>(RT_TABLE_MAIN));
-  EXPECT_EQ(back.facts.prefixLength, 8);
-  EXPECT_EQ(back.facts.scope, RT_SCOPE_NOWHERE);  // any scope
-  EXPECT_EQ(back.facts.type, RTN_UNSPEC);         // any type
-  EXPECT_EQ(back.facts.protocol, RTPROT_UNSPEC);  // any protocol
-  EXPECT_EQ(back.facts.priority, 25u);
-
-  row.dwForwardMask = Ipv4(255, 0, 255, 0);
-  EXPECT_EQ(BuildDeleteRequest(row, request), EINVAL);
 }
 
 // A dumped three-hop route, the way the kernel reports it.

@@ -135,6 +135,14 @@ Status LinuxIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
   if (size == nullptr) {
     return kErrorInvalidParameter;
   }
+  if (adapterSnapshot_ && adapters != nullptr) {
+    Status served = ServeAdapters(*adapterSnapshot_, adapters, size);
+    if (served != kErrorBufferOverflow) {
+      adapterSnapshot_.reset();
+      return served;
+    }
+  }
+  adapterSnapshot_.reset();
   Status served = kStatusOk;
   Status status = Serve([&] {
     std::vector<AdapterRecord> records;
@@ -142,6 +150,9 @@ Status LinuxIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
       return error;
     }
     served = ServeAdapters(records, adapters, size);
+    if (served == kErrorBufferOverflow) {
+      adapterSnapshot_ = std::move(records);
+    }
     return kOk;
   });
   return status == kStatusOk ? served : status;

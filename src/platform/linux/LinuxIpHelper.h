@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "platform/BufferProtocol.h"
 #include "platform/ForwardTableBlock.h"
 #include "platform/IpHelper.h"
 #include "platform/linux/LinuxError.h"
@@ -38,6 +41,9 @@ class LinuxIpHelper : public IpHelper {
   // A created route is listed as unicast in the main table with protocol static, scope universe
   // and one next hop; the kernel reports a priority of 0 as none.
   void IdentifyCreatedRoute(ForwardRow* row) const override;
+  // Like the forwarding table: the sizing call's query is kept and serves the next call with a
+  // buffer large enough for it, so that addresses coming and going between the two calls cannot
+  // make the second one too small again.
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;
 
   // The LUID of a link is its interface index.
@@ -59,6 +65,7 @@ class LinuxIpHelper : public IpHelper {
   ForwardTableBlock snapshot_;             // no block: no snapshot waiting
   const void* handedOver_ = nullptr;       // the snapshot's block, now the caller's buffer
   size_t lastRowCount_ = 0;                // sizes the next dump's block, so it rarely has to grow
+  std::optional<std::vector<AdapterRecord>> adapterSnapshot_;  // the last sizing call's adapters
 };
 
 }  // namespace korvel::linux_platform

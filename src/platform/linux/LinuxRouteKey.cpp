@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxRouteKey.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace korvel::linux_platform {
 
@@ -18,7 +19,9 @@ enum Offset : size_t {
   kNextHopCount = 14,
   kNextHopWeight = 16,
   kNextHopFlags = 17,
-  kEnd = 18,
+  kPreferredSource = 18,
+  kExtrasDigest = 22,
+  kEnd = 30,
 };
 static_assert(kEnd <= kRouteKeyBytes);
 
@@ -53,6 +56,8 @@ RouteKey EncodeRouteKey(const LinuxRouteKey& key) {
   Put(bytes, kNextHopCount, key.nextHopCount);
   bytes.bytes[kNextHopWeight] = key.nextHopWeight;
   bytes.bytes[kNextHopFlags] = key.nextHopFlags;
+  std::memcpy(&bytes.bytes[kPreferredSource], &key.preferredSource, sizeof key.preferredSource);
+  Put(bytes, kExtrasDigest, key.extrasDigest);
   return bytes;
 }
 
@@ -69,6 +74,8 @@ LinuxRouteKey DecodeRouteKey(const RouteKey& bytes) {
   key.nextHopCount = Get<uint16_t>(bytes, kNextHopCount);
   key.nextHopWeight = bytes.bytes[kNextHopWeight];
   key.nextHopFlags = bytes.bytes[kNextHopFlags];
+  std::memcpy(&key.preferredSource, &bytes.bytes[kPreferredSource], sizeof key.preferredSource);
+  key.extrasDigest = Get<uint64_t>(bytes, kExtrasDigest);
   return key;
 }
 

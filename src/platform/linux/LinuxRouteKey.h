@@ -18,17 +18,24 @@ struct LinuxRouteKey {
   uint8_t type = 0;      // raw rtm_type
   uint8_t protocol = 0;  // raw rtm_protocol
   bool hasPriority = false;
-  uint16_t nextHopCount = 0;  // > 1: the row is one next hop of a multipath route
-  uint8_t nextHopWeight = 0;  // rtnh_hops: the weight less one
-  uint8_t nextHopFlags = 0;   // the hop's configured RTNH_F_* flags (onlink, pervasive)
+  uint16_t nextHopCount = 0;     // > 1: the row is one next hop of a multipath route
+  uint8_t nextHopWeight = 0;     // rtnh_hops: the weight less one
+  uint8_t nextHopFlags = 0;      // the hop's configured RTNH_F_* flags (onlink, pervasive)
+  uint32_t preferredSource = 0;  // RTA_PREFSRC, network byte order; 0: none
+  // A digest of everything else by which two routes of one destination may differ: metrics,
+  // realm, encapsulation, a gateway of another family, and for a multipath route every next hop
+  // with its own realm and encapsulation. 0: the route has none of these (a plain route, as
+  // Korvel creates them).
+  uint64_t extrasDigest = 0;
 
   friend bool operator==(const LinuxRouteKey&, const LinuxRouteKey&) = default;
 };
 
 // The byte layout, fixed so that equal keys are equal bytes whatever the compiler pads:
 // [0,4) table and [4,8) nexthop id, little-endian; then prefix length, tos, scope, type,
-// protocol, has-priority (0 or 1); [14,16) next-hop count, little-endian; weight; flags; every
-// byte from 18 on is zero.
+// protocol, has-priority (0 or 1); [14,16) next-hop count, little-endian; weight; flags;
+// [18,22) preferred source as it is; [22,30) extras digest, little-endian; every byte from 30 on
+// is zero.
 RouteKey EncodeRouteKey(const LinuxRouteKey& key);
 LinuxRouteKey DecodeRouteKey(const RouteKey& key);
 

@@ -2,72 +2,69 @@
 
 #include <linux/rtnetlink.h>
 
-#include <cstring>
 #include <optional>
-#include <vector>
 
-#include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/RouteDump.h"
+#include "platform/linux/RouteDeleteMatch.h"
 #include "platform/linux/RouteRebuild.h"
 
 namespace korvel::linux_platform {
 
 namespace {
 
-constexpr uint16_t kCreate = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND;
-constexpr uint16_t kDelete = NLM_F_REQUEST | NLM_F_ACK;
+constexpr uint16_t kReplaceInPlace = NLM_F_REQUEST | NLM_F_ACK | NLM_F_REPLACE;
+constexpr uint16_t kCreateBehind = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_APPEND;
 
-// The route found again, copied out of the dump's buffer.
-struct FoundRoute {
-  std::vector<uint32_t> message;
-  size_t hopIndex = 0;
-
-  const nlmsghdr& Header() const { return *reinterpret_cast<const nlmsghdr*>(message.data()); }
-};
-
-Error FindRoute(NetlinkConnection& connection, const ForwardRow& row,
-                std::optional<FoundRoute>& found) {
-  auto visit = [&](const RouteFacts& facts, const nlmsghdr& message) {
-    if (!found && RouteHoldsRowHop(facts, row)) {
-      found.emplace();
-      found->message.resize((message.nlmsg_len + sizeof(uint32_t) - 1) / sizeof(uint32_t));
-      std::memcpy(found->message.data(), &message, message.nlmsg_len);
-      found->hopIndex = *RowHopIndex(facts, row);
-    }
-    return kOk;
-  };
-  return VisitIpv4Routes(connection, DecodeRouteKey(row.key).table, visit, [&] { found.reset(); });
-}
-
-Error Rebuilt(NetlinkConnection& connection, const FoundRoute& route, uint16_t type, uint16_t flags,
-              std::optional<size_t> skipHop) {
+Error SendReduced(NetlinkConnection& connection, const RouteScan& scan, uint16_t flags) {
   std::optional<NetlinkRequest> request;
-  if (Error error = RebuildMultipathRoute(route.Header(), type, flags, skipHop, request);
+  if (Error error =
+          RebuildMultipathRoute(scan.Message(), RTM_NEWROUTE, flags, scan.hopIndex, request);
       error != kOk) {
     return error;
   }
   return connection.Command(*request);
 }
 
+// The route as it is after the hop has gone, as a delete compares it.
+RouteMatch Reduced(const RouteScan& scan) {
+  RouteMatch reduced = scan.target;
+  reduced.hops.erase(reduced.hops.begin() + static_cast<std::ptrdiff_t>(scan.hopIndex));
+  reduced.multipath = reduced.hops.size() > 1;
+  return reduced;
+}
+
+// Deletes the route just created behind the scanned one, unless its request would hit the
+// scanned route or one ahead of it; then both stay, and nothing is lost.
+void TakeBackReduced(NetlinkConnection& connection, const RouteScan& scan) {
+  const RouteMatch request = NameForDelete(Reduced(scan));
+  if (HitsARouteAhead(scan, request) || KernelWouldDelete(request, scan.target)) {
+    return;
+  }
+  std::optional<NetlinkRequest> message;
+  if (BuildExactDeleteRequest(scan.facts, request, message) == kOk) {
+    (void)connection.Command(*message);
+  }
+}
+
 }  // namespace
 
-Error RemoveMultipathHop(NetlinkConnection& connection, const ForwardRow& row) {
-  std::optional<FoundRoute> found;
-  if (Error error = FindRoute(connection, row, found); error != kOk) {
-    return error;
+Error RemoveMultipathHop(NetlinkConnection& connection, const RouteScan& scan) {
+  if (!scan.equalAhead) {
+    return SendReduced(connection, scan, kReplaceInPlace);
   }
-  if (!found) {
-    return ESRCH;
+  if (scan.equalBehind) {
+    return EBUSY;
   }
-  if (Error deleted = Rebuilt(connection, *found, RTM_DELROUTE, kDelete, std::nullopt);
-      deleted != kOk) {
-    return deleted;
+  if (HitsARouteAhead(scan, NameForDelete(scan.target))) {
+    return ENOTUNIQ;
   }
-  Error created = Rebuilt(connection, *found, RTM_NEWROUTE, kCreate, found->hopIndex);
-  if (created != kOk) {
-    (void)Rebuilt(connection, *found, RTM_NEWROUTE, kCreate, std::nullopt);
+  if (Error created = SendReduced(connection, scan, kCreateBehind); created != kOk) {
+    return created;
   }
-  return created;
+  Error deleted = DeleteScannedRoute(connection, scan);
+  if (deleted != kOk) {
+    TakeBackReduced(connection, scan);
+  }
+  return deleted;
 }
 
 }  // namespace korvel::linux_platform

@@ -18,7 +18,9 @@ bool TakeEnough(ReplyProgress& progress) {
 
 }  // namespace
 
-NetlinkConnection::NetlinkConnection(NetlinkTransport& transport) : transport_(transport) {}
+NetlinkConnection::NetlinkConnection(NetlinkTransport& transport,
+                                     std::chrono::steady_clock::duration dumpRetryWindow)
+    : transport_(transport), dumpRetryWindow_(dumpRetryWindow) {}
 
 ReplyProgress NetlinkConnection::Run(NetlinkRequest& request, const MessageVisitor& visit) {
   ReplyProgress progress;
@@ -96,12 +98,13 @@ Error NetlinkConnection::Command(NetlinkRequest& request) {
 
 Error NetlinkConnection::Dump(NetlinkRequest& request, const MessageVisitor& visit,
                               const std::function<void()>& restart) {
-  for (int attempt = 1;; ++attempt) {
+  const auto giveUpAt = std::chrono::steady_clock::now() + dumpRetryWindow_;
+  for (;;) {
     ReplyProgress reply = Run(request, visit);
     if (reply.error != kOk || !reply.interrupted) {
       return reply.error;
     }
-    if (attempt == kDumpAttempts) {
+    if (std::chrono::steady_clock::now() >= giveUpAt) {
       return EINTR;
     }
     restart();

@@ -6,6 +6,7 @@
 #include "platform/linux/MultipathHopRemoval.h"
 #include "platform/linux/NetlinkConnection.h"
 #include "platform/linux/RouteRequest.h"
+#include "platform/linux/RouteScan.h"
 
 namespace korvel::linux_platform {
 
@@ -19,19 +20,22 @@ Error CreateRoute(NetlinkConnection& connection, const ForwardRow& row) {
 
 Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row) {
   LinuxRouteKey key = DecodeRouteKey(row.key);
+  // The hops of a route that uses a nexthop group belong to the group, which other routes may
+  // share; taking one out would turn the route into one that no longer uses the group.
+  if (key.nextHopCount > 1 && key.nexthopId != 0) {
+    return EOPNOTSUPP;
+  }
+  std::optional<RouteScan> scan;
+  if (Error error = ScanForRow(connection, row, scan); error != kOk) {
+    return error;
+  }
+  if (!scan) {
+    return ESRCH;
+  }
   if (key.nextHopCount > 1) {
-    // The hops of a route that uses a nexthop group belong to the group, which other routes may
-    // share; taking one out would turn the route into one that no longer uses the group.
-    if (key.nexthopId != 0) {
-      return EOPNOTSUPP;
-    }
-    return RemoveMultipathHop(connection, row);
+    return RemoveMultipathHop(connection, *scan);
   }
-  std::optional<NetlinkRequest> request;
-  if (Error status = BuildDeleteRequest(row, request); status != kOk) {
-    return status;
-  }
-  return connection.Command(*request);
+  return DeleteScannedRoute(connection, *scan);
 }
 
 }  // namespace korvel::linux_platform

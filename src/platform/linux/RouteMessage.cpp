@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/linux/NextHopWalk.h"
+#include "platform/linux/RouteExtras.h"
 #include "platform/linux/RouteRowMapping.h"
 
 namespace korvel::linux_platform {
@@ -83,6 +84,9 @@ void ReadRouteAttributes(const RouteAttributes& attributes, RouteFacts& facts) {
   if (const nlattr* nexthopId = attributes[RTA_NH_ID]) {
     facts.nexthopId = U32Of(*nexthopId);
   }
+  if (const nlattr* preferredSource = attributes[RTA_PREFSRC]) {
+    facts.preferredSource = Ipv4Of(*preferredSource);
+  }
 }
 
 }  // namespace
@@ -125,6 +129,7 @@ Error ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScrat
     hopScratch.push_back(single);
   }
   facts->hops = hopScratch;
+  facts->extrasDigest = DigestRouteExtras(attributes, facts->flags);
   return kOk;
 }
 
@@ -145,6 +150,8 @@ LinuxRouteKey RouteKeyOf(const RouteFacts& facts, const RouteHop& hop) {
   key.nextHopCount = static_cast<uint16_t>(std::min<size_t>(facts.hops.size(), UINT16_MAX));
   key.nextHopWeight = hop.weight;
   key.nextHopFlags = static_cast<uint8_t>(hop.flags & kConfiguredHopFlags);
+  key.preferredSource = facts.preferredSource;
+  key.extrasDigest = facts.extrasDigest;
   return key;
 }
 

@@ -30,9 +30,11 @@ inline constexpr AttributePolicies<RTA_MAX> kRoutePolicies{
     {RTA_TABLE, AttributeKind::kU32, 0, true},
     {RTA_DST, AttributeKind::kIpv4, 0, true},
     {RTA_PRIORITY, AttributeKind::kU32, 0, true},
-    {RTA_PREFSRC, AttributeKind::kBytes, 0, true},
+    {RTA_PREFSRC, AttributeKind::kIpv4, 0, true},
     {RTA_METRICS, AttributeKind::kBytes, 0, true},
-    {RTA_FLOW, AttributeKind::kBytes, 0, true},
+    {RTA_FLOW, AttributeKind::kU32, 0, true},
+    {RTA_ENCAP_TYPE, AttributeKind::kBytes, 0, true},
+    {RTA_ENCAP, AttributeKind::kBytes, 0, true},
     {RTA_OIF, AttributeKind::kU32, 0, false},
     {RTA_GATEWAY, AttributeKind::kIpv4, 0, false},
     {RTA_VIA, AttributeKind::kStruct, sizeof(rtvia), false},
@@ -43,6 +45,7 @@ inline constexpr AttributePolicies<RTA_MAX> kRoutePolicies{
 inline constexpr AttributePolicies<RTA_MAX> kNextHopPolicies{
     {RTA_GATEWAY, AttributeKind::kIpv4, 0, false},
     {RTA_VIA, AttributeKind::kStruct, sizeof(rtvia), false},
+    {RTA_FLOW, AttributeKind::kU32, 0, false},
 };
 
 // Checks the fixed header of a route message and fills attributes by kRoutePolicies.
@@ -61,7 +64,9 @@ struct RouteFacts {
   uint32_t destination = 0;
   uint32_t priority = 0;
   bool hasPriority = false;
-  uint32_t nexthopId = 0;  // RTA_NH_ID: the route uses a nexthop object (0: it does not)
+  uint32_t nexthopId = 0;        // RTA_NH_ID: the route uses a nexthop object (0: it does not)
+  uint32_t preferredSource = 0;  // RTA_PREFSRC, network byte order (0: none)
+  uint64_t extrasDigest = 0;     // see LinuxRouteKey::extrasDigest
   bool multipath = false;
   // The next hops: those of RTA_MULTIPATH, else the one of RTA_GATEWAY and RTA_OIF (which may
   // have neither, as for a blackhole route). Points into the caller's scratch vector.

@@ -64,8 +64,7 @@ std::optional<size_t> RowHopIndex(const RouteFacts& facts, const ForwardRow& row
 }
 
 bool RouteHoldsRowHop(const RouteFacts& facts, const ForwardRow& row) {
-  if (!facts.multipath || facts.destination != row.dwForwardDest ||
-      facts.priority != row.dwForwardMetric1) {
+  if (facts.destination != row.dwForwardDest || facts.priority != row.dwForwardMetric1) {
     return false;
   }
   LinuxRouteKey key = DecodeRouteKey(row.key);

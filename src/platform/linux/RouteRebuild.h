@@ -12,8 +12,8 @@
 namespace korvel::linux_platform {
 
 // Does this dumped route hold the next hop that row was read from? Same table, destination,
-// prefix length, tos, scope, type, protocol and priority, the same number of next hops, and one
-// of them with the row's gateway, interface and weight.
+// prefix length, tos, scope, type, protocol, priority, preferred source and extras, the same
+// number of next hops, and one of them with the row's gateway, interface, weight and flags.
 bool RouteHoldsRowHop(const RouteFacts& facts, const ForwardRow& row);
 
 // The index of the first next hop of facts that is the row's, if any.

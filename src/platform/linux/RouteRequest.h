@@ -15,11 +15,4 @@ namespace korvel::linux_platform {
 // holes has no prefix length and is refused here with an invalid-parameter status.
 Error BuildCreateRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request);
 
-// The request that deletes exactly the route a row was read from: every field the kernel matches
-// on is sent (table, destination and prefix length, tos, priority, type, scope, protocol, and
-// interface and gateway, or the nexthop id for a route that uses a nexthop object). A row that was
-// not read from the table (no table in its identity) is matched on what it shows: destination,
-// mask, gateway, interface and metric.
-Error BuildDeleteRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request);
-
 }  // namespace korvel::linux_platform
