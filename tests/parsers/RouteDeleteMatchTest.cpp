@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/RouteDeleteMatch.h"
-#include "platform/linux/RouteMessage.h"
+#include "platform/linux/route/RouteDeleteMatch.h"
+#include "platform/linux/route/RouteMessage.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/linux/netlink/NetlinkReply.h"
+#include "platform/linux/netlink/NetlinkRequest.h"
+#include "platform/linux/netlink/NetlinkTransport.h"
+
+namespace korvel::linux_platform {
+
+// How long a dump that the kernel flags as interrupted (the table changed under it) is started
+// again before the read gives up. A time, not a count: on a busy host (thousands of addresses,
+// one of them coming and going) most attempts are interrupted, yet one gets through soon.
+constexpr std::chrono::milliseconds kDumpRetryWindow{5000};
+
+// One conversation with the kernel over one transport: numbers the requests and reads each
+// reply to its end, so that the next request starts on a clean transport. Replies to earlier
+// requests that are still waiting are skipped by their sequence number.
+class NetlinkConnection {
+ public:
+  explicit NetlinkConnection(
+      NetlinkTransport& transport,
+      std::chrono::steady_clock::duration dumpRetryWindow = kDumpRetryWindow);
+
+  // Sends request and hands every data message of the reply to visit, until the kernel ends the
+  // reply with NLMSG_DONE or an acknowledgement. An interrupted dump answers EINTR.
+  Error Exchange(NetlinkRequest& request, const MessageVisitor& visit);
+
+  // A request that only wants its acknowledgement.
+  Error Command(NetlinkRequest& request);
+
+  // A dump request. When the kernel flags the dump as interrupted, restart() is called so the
+  // caller can drop what it gathered, and the dump runs again, until one runs through or the
+  // retry window (counted from the first attempt) has passed; then the answer is EINTR.
+  Error Dump(NetlinkRequest& request, const MessageVisitor& visit,
+             const std::function<void()>& restart);
+
+ private:
+  ReplyProgress Run(NetlinkRequest& request, const MessageVisitor& visit);
+  ReplyProgress WalkAlongside(uint32_t portId, const MessageVisitor& visit);
+
+  NetlinkTransport& transport_;
+  std::chrono::steady_clock::duration dumpRetryWindow_;
+  uint32_t lastSequence_ = 0;
+  std::vector<uint32_t> buffer_;
+};
+
+}  // namespace korvel::linux_platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/linux/LinuxError.h"
+#include "platform/linux/netlink/NetlinkConnection.h"
+
+namespace korvel::linux_platform {
+
+// Makes the row's route (see BuildCreateRequest).
+Error CreateRoute(NetlinkConnection& connection, const ForwardRow& row);
+
+// The one delete rule, for every caller that deletes a route Korvel listed or made: deletes
+// exactly the route the row was read from, found again in one dump of its table by its whole
+// identity (ESRCH when it is not there), and named in the request by everything the kernel lets
+// a delete name. When a route ahead of it in that dump would also match the request (the kernel
+// deletes the first route that agrees on what was named, and has no way to name realm 0, no
+// preferred source, or a hop's flags), the delete is refused with ENOTUNIQ and nothing is
+// touched. For one next hop of a multipath route, only that next hop goes (RemoveMultipathHop).
+// One hop of a route that uses a nexthop group is refused (EOPNOTSUPP) and route and group stay
+// as they are; nexthop objects themselves are never deleted.
+Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row);
+
+}  // namespace korvel::linux_platform

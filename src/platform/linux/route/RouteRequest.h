@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/linux/LinuxError.h"
+#include "platform/linux/netlink/NetlinkRequest.h"
+
+namespace korvel::linux_platform {
+
+// The request that makes a row's route: unicast, main table, protocol static, scope universe,
+// priority = Metric1, through the row's gateway on its interface. Created with NLM_F_APPEND
+// rather than NLM_F_EXCL: IPv4 then adds a route to a destination that already has one through
+// another gateway as a separate route (it does not merge them into a multipath route, as IPv6
+// would), while a route identical to an existing one is still refused with EEXIST. A mask with
+// holes has no prefix length and is refused here with an invalid-parameter status.
+Error BuildCreateRequest(const ForwardRow& row, std::optional<NetlinkRequest>& request);
+
+}  // namespace korvel::linux_platform
