@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "routing/RoutePrimitives.h"
 
@@ -55,11 +56,22 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) 
     return false;
   }
   ForwardRow route;
+  std::optional<ForwardRow> told;
+  auto tellFirst = [&](const ForwardRow& intended) {
+    if (watcher_ != nullptr) {
+      watcher_->Creating(intended);
+      told = intended;
+    }
+  };
   const bool created = AddRoute(adapters_.platform(), destination, kClassAMask, gateway,
-                                interfaceIndex, metric, &route);
+                                interfaceIndex, metric, &route, tellFirst);
   Append({created, cai, gateway, destination, created ? route : ForwardRow{}});
-  if (created && watcher_ != nullptr) {
-    watcher_->Created(route);
+  if (told) {
+    if (created) {
+      watcher_->Created(route);
+    } else {
+      watcher_->Forgotten(*told);
+    }
   }
   return created;
 }

@@ -6,16 +6,34 @@
 
 namespace korvel {
 
-void TemporaryRouteRecord::Created(const ForwardRow& route) {
+namespace {
+
+// Takes one element equal to route out of routes; false when none is.
+bool EraseOne(std::vector<ForwardRow>& routes, const ForwardRow& route) {
+  auto found = std::find(routes.begin(), routes.end(), route);
+  if (found == routes.end()) {
+    return false;
+  }
+  routes.erase(found);
+  return true;
+}
+
+}  // namespace
+
+void TemporaryRouteRecord::Creating(const ForwardRow& route) {
+  pending_.push_back(route);
   routes_.push_back(route);
 }
 
-void TemporaryRouteRecord::Forgotten(const ForwardRow& route) {
-  auto same = [&](const ForwardRow& recorded) { return recorded == route; };
-  auto found = std::find_if(routes_.begin(), routes_.end(), same);
-  if (found != routes_.end()) {
-    routes_.erase(found);
+void TemporaryRouteRecord::Created(const ForwardRow& route) {
+  if (!EraseOne(pending_, route)) {
+    routes_.push_back(route);
   }
+}
+
+void TemporaryRouteRecord::Forgotten(const ForwardRow& route) {
+  EraseOne(pending_, route);
+  EraseOne(routes_, route);
 }
 
 void DeleteRecordedRoutes(IpHelper& platform, const TemporaryRouteRecord& record) {

@@ -70,7 +70,8 @@ uint32_t ParseIPv4(std::string_view text) {
 }
 
 bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
-              uint32_t interfaceIndex, uint32_t metric, ForwardRow* created) {
+              uint32_t interfaceIndex, uint32_t metric, ForwardRow* created,
+              const std::function<void(const ForwardRow&)>& beforeCreate) {
   const ForwardRow row = BuildRouteRow(destination, mask, gateway, interfaceIndex, metric);
 
   PlatformBuffer buffer = ReadForwardTable(platform);
@@ -83,12 +84,16 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   if (FirstRow(buffer, duplicate) != nullptr) {
     return false;
   }
+  ForwardRow identified = row;
+  platform.IdentifyCreatedRoute(&identified);
+  if (beforeCreate) {
+    beforeCreate(identified);
+  }
   if (platform.CreateIpForwardEntry(row) != kStatusOk) {
     return false;
   }
   if (created != nullptr) {
-    *created = row;
-    platform.IdentifyCreatedRoute(created);
+    *created = identified;
   }
   return true;
 }

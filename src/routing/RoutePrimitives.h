@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/IpHelper.h"
@@ -13,9 +14,11 @@ uint32_t ParseIPv4(std::string_view text);
 // Creates a unicast route (type 4, protocol 3) in the main table unless the main table already
 // holds one with the same destination, interface and gateway of that type and protocol; rows of
 // other tables do not count. True when it was created; then created, when given, receives the row
-// exactly as a later read of the table will list it.
+// exactly as a later read of the table will list it. beforeCreate, when given, hears of that row
+// just before the platform is asked to create it.
 bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
-              uint32_t interfaceIndex, uint32_t metric, ForwardRow* created = nullptr);
+              uint32_t interfaceIndex, uint32_t metric, ForwardRow* created = nullptr,
+              const std::function<void(const ForwardRow&)>& beforeCreate = nullptr);
 
 // Deletes the first main-table route in table order whose destination is destination, exactly as
 // read. Routes of other tables are never deleted.

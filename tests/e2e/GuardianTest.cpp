@@ -1,13 +1,18 @@
-// The real program in a private network namespace, ended without its teardown: killed, crashed,
-// or ended by the toolkit when its X display goes away. The routes its route handler made go
-// all the same, within moments; another maker's route to the same network stays.
+// The real program in a private network namespace, ended without its teardown: killed (alone, or
+// with its whole process group), crashed, killed after its guardian was, or ended by the toolkit
+// when its X display goes away. The routes its route handler made go all the same, within
+// moments; another maker's route to the same network stays.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "e2e/ProgramInNamespace.h"
@@ -28,6 +33,48 @@ void PrintTo(const AbruptEnd& end, std::ostream* out) {
 
 void Send(int signalNumber, RunningProgram& program) {
   ASSERT_EQ(kill(program.pid(), signalNumber), 0) << std::strerror(errno);
+}
+
+// The program's guardian: its child named korvel-guardian; 0 when it has none.
+pid_t GuardianOf(pid_t program) {
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+      continue;
+    }
+    // pid (comm) state ppid ...
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) {
+      continue;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == program && line.substr(open + 1, close - open - 1) == "korvel-guardian") {
+      return std::stoi(line.substr(0, open));
+    }
+  }
+  return 0;
+}
+
+// Kills the program's guardian, waits until the program has started another, then kills the
+// program.
+void KillGuardianThenProgram(RunningProgram& program) {
+  const pid_t first = GuardianOf(program.pid());
+  ASSERT_GT(first, 0) << "no guardian";
+  ASSERT_EQ(kill(first, SIGKILL), 0) << std::strerror(errno);
+  pid_t next = 0;
+  for (int i = 0; i < 100 && (next == 0 || next == first); ++i) {
+    usleep(50 * 1000);
+    next = GuardianOf(program.pid());
+  }
+  ASSERT_NE(next, first) << "the guardian was not replaced";
+  ASSERT_GT(next, 0) << "the guardian was not replaced";
+  Send(SIGKILL, program);
 }
 
 class ProgramEndsAbruptly : public ProgramInNamespace,
@@ -65,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AbruptEnd{"SIGKILL", false, [](RunningProgram& p, VirtualDisplay*) { Send(SIGKILL, p); }},
         AbruptEnd{"SIGSEGV", false, [](RunningProgram& p, VirtualDisplay*) { Send(SIGSEGV, p); }},
+        AbruptEnd{"SIGKILLToItsProcessGroup", false,
+                  [](RunningProgram& p, VirtualDisplay*) {
+                    ASSERT_EQ(kill(-p.pid(), SIGKILL), 0) << std::strerror(errno);
+                  }},
+        AbruptEnd{"SIGKILLAfterItsGuardianWasKilled", false,
+                  [](RunningProgram& p, VirtualDisplay*) { KillGuardianThenProgram(p); }},
         AbruptEnd{"XServerGone", true, [](RunningProgram&, VirtualDisplay* d) { d->Kill(); }}),
     [](const ::testing::TestParamInfo<AbruptEnd>& info) { return std::string(info.param.name); });
 

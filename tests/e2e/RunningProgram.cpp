@@ -53,6 +53,8 @@ std::vector<std::string> ProgramArguments(const ProgramStart& start, int pressed
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A process group of its own, as a shell's job has, so that a test can signal the group.
+  setpgid(0, 0);
   const int nothing = open("/dev/null", O_RDONLY);
   dup2(nothing, STDIN_FILENO);
   dup2(output, STDOUT_FILENO);
@@ -71,6 +73,9 @@ pid_t Spawn(const std::vector<std::string>& argv, int output, int keep) {
   const pid_t pid = fork();
   if (pid == 0) {
     Exec(args.data(), output, keep);
+  }
+  if (pid > 0) {
+    setpgid(pid, pid);
   }
   return pid;
 }

@@ -17,14 +17,15 @@ ForwardRow ClassARoute(uint8_t cai, uint32_t ifIndex, uint32_t proto = kForwardP
 
 // A watcher that writes down what it hears, in order.
 struct HeardNotes : TemporaryRouteWatcher {
-  std::vector<std::pair<char, ForwardRow>> notes;  // 'C' created, 'F' forgotten
+  std::vector<std::pair<char, ForwardRow>> notes;  // 'I' creating, 'C' created, 'F' forgotten
+  void Creating(const ForwardRow& route) override { notes.emplace_back('I', route); }
   void Created(const ForwardRow& route) override { notes.emplace_back('C', route); }
   void Forgotten(const ForwardRow& route) override { notes.emplace_back('F', route); }
 };
 
-// The table tells of each route exactly as the platform holds it, and lets it go when Remove or
-// the closing has dealt with it, also when the route was gone by then; an entry that created
-// nothing is never told.
+// The table tells of each route exactly as the platform holds it, first before it is made and
+// then that it was made (or, when the platform refused it, that it was not), and lets it go when
+// Remove or the closing has dealt with it, also when the route was gone by then.
 TEST(TemporaryRoutesTest, TheHandlerTellsOfEachRouteItMakesAndLetsGo) {
   RecordingIpHelper platform;
   platform.adapters = {MakeAdapter(7, "A", {{"192.168.1.20", "255.255.255.0"}}, "192.168.1.1")};
@@ -39,11 +40,17 @@ TEST(TemporaryRoutesTest, TheHandlerTellsOfEachRouteItMakesAndLetsGo) {
     ASSERT_FALSE(table.Add(13, "192.168.1.1", kHandlerRouteMetric));
     platform.failures.clear();
     ASSERT_EQ(platform.rows.size(), 3u);
-    ASSERT_EQ(heard.notes.size(), 3u);
+    ASSERT_EQ(heard.notes.size(), 8u);
     for (size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(heard.notes[i].first, 'C');
-      EXPECT_TRUE(AllFieldsEqual(heard.notes[i].second, platform.rows[i])) << i;
+      EXPECT_EQ(heard.notes[2 * i].first, 'I');
+      EXPECT_TRUE(AllFieldsEqual(heard.notes[2 * i].second, platform.rows[i])) << i;
+      EXPECT_EQ(heard.notes[2 * i + 1].first, 'C');
+      EXPECT_TRUE(AllFieldsEqual(heard.notes[2 * i + 1].second, platform.rows[i])) << i;
     }
+    EXPECT_EQ(heard.notes[6].first, 'I');
+    EXPECT_EQ(heard.notes[7].first, 'F');
+    EXPECT_TRUE(AllFieldsEqual(heard.notes[7].second, heard.notes[6].second));
+    heard.notes.resize(3);
 
     EXPECT_TRUE(table.Remove(11));
     platform.rows.erase(platform.rows.begin() + 1);  // 12 went behind the handler's back
@@ -73,6 +80,23 @@ TEST(TemporaryRoutesTest, TheRecordForgetsOneEqualRouteAtATime) {
   ASSERT_EQ(record.routes().size(), 2u);
   EXPECT_TRUE(AllFieldsEqual(record.routes()[0], ClassARoute(10, 7)));
   EXPECT_TRUE(AllFieldsEqual(record.routes()[1], ClassARoute(11, 7)));
+}
+
+// A route being made counts as made (the kernel may have made it) until it is confirmed, which
+// records it once, or forgotten.
+TEST(TemporaryRoutesTest, ARouteBeingMadeCountsUntilConfirmedOrForgotten) {
+  TemporaryRouteRecord record;
+  record.Creating(ClassARoute(10, 7));
+  record.Creating(ClassARoute(11, 7));
+  record.Creating(ClassARoute(12, 7));
+  record.Created(ClassARoute(10, 7));
+  record.Forgotten(ClassARoute(11, 7));
+
+  ASSERT_EQ(record.routes().size(), 2u);
+  EXPECT_TRUE(AllFieldsEqual(record.routes()[0], ClassARoute(10, 7)));
+  EXPECT_TRUE(AllFieldsEqual(record.routes()[1], ClassARoute(12, 7)));
+  ASSERT_EQ(record.pending().size(), 1u);
+  EXPECT_TRUE(AllFieldsEqual(record.pending()[0], ClassARoute(12, 7)));
 }
 
 // What is left after the program has gone: only rows still exactly as recorded are deleted.

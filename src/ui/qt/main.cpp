@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   QApplication application(toolkitArgc, toolkitArgv);
   QCoreApplication::setApplicationName(name);
   QApplication::setWindowIcon(korvel::ApplicationIcon());
+  routeGuardian.WatchFromEventLoop();
   korvel::TerminationSignals terminationSignals;
   korvel::RouteRightsHint routeRightsHint(application, korvel::ProcessMayChangeRoutes());
 
