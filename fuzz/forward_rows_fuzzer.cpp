@@ -1,14 +1,17 @@
 // The forward-row mapping: each route message of one datagram read as the table dump reads it,
-// and its rows held against the route they came from, as deleting one of them relies on.
+// and its rows held against the route they came from, as deleting one of them relies on; and
+// the exact delete request built from it, read back as the kernel would read it.
 #include <linux/rtnetlink.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "FuzzDatagram.h"
 #include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/RouteDeleteMatch.h"
 #include "platform/linux/route/RouteMessage.h"
 #include "platform/linux/route/RouteRebuild.h"
 #include "platform/linux/route/RouteRowMapping.h"
@@ -32,6 +35,27 @@ void CheckRows(const RouteFacts& facts, const std::vector<ForwardRow>& rows) {
   }
 }
 
+// The exact delete of the route: its request must be one the kernel would take for this very
+// route, and must read back (as the kernel parses it) as naming what it was built to name.
+void CheckExactDelete(const RouteFacts& facts, const nlmsghdr& message) {
+  RouteMatch route;
+  if (ReadRouteMatch(message, route) != kOk) {
+    return;
+  }
+  const RouteMatch request = NameForDelete(route);
+  KORVEL_FUZZ_CHECK(KernelWouldDelete(request, route));
+  std::optional<NetlinkRequest> built;
+  KORVEL_FUZZ_CHECK(BuildExactDeleteRequest(facts, request, built) == kOk);
+  const nlmsghdr* sent = built->Complete();
+  KORVEL_FUZZ_CHECK(sent != nullptr);
+  RouteMatch named;
+  KORVEL_FUZZ_CHECK(ReadRouteMatch(*sent, named) == kOk);
+  KORVEL_FUZZ_CHECK(named.metrics == request.metrics && named.nexthopId == request.nexthopId &&
+                    named.preferredSource == request.preferredSource &&
+                    named.congestionControl == request.congestionControl);
+  KORVEL_FUZZ_CHECK(KernelWouldDelete(request, named));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rows.clear();
     AppendForwardRows(facts, rows);
     CheckRows(facts, rows);
+    CheckExactDelete(facts, message);
     return kOk;
   });
   return 0;

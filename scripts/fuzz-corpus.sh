@@ -67,6 +67,12 @@ build_network() {
   in_ns route add 10.11.0.0/16 nhid 1 metric 50
   in_ns route add 10.12.0.0/16 nhid 4
   in_ns route add 10.13.0.0/24 dev radio scope link src 10.20.0.2
+  # What a delete compares beyond destination and gateway: a congestion-control algorithm by name,
+  # a preferred source beside a gateway, on-link, and realms on the hops of a multipath route.
+  in_ns route add 10.15.0.0/16 via 192.168.10.1 src 192.168.10.3 congctl lock cubic window 9000
+  in_ns route add 10.16.0.0/16 via 192.168.10.1 dev wired onlink realm 5
+  in_ns route add 10.17.0.0/16 nexthop via 192.168.10.1 dev wired realm 3 \
+    nexthop via 10.20.0.1 dev radio realm 4
   # The same gateway on the same link twice, once on-link: each row must find its own hop.
   in_ns route add 10.14.0.0/16 table "$twin_table" \
     nexthop via 192.168.10.1 dev wired nexthop via 192.168.10.1 dev wired onlink
