@@ -174,10 +174,10 @@ void RouteGuardian::Forgotten(const ForwardRow& route) {
   Tell(kForgotten, route);
 }
 
-// A note that cannot be delivered means the guardian has gone: a new one hears of everything,
-// this note included (told_ already holds it).
+// A note refused because the other end has closed means the guardian has gone: a new one hears
+// of everything, this note included (told_ already holds it).
 void RouteGuardian::Tell(uint32_t kind, const ForwardRow& route) {
-  if (socket_ < 0 || Send(kind, route)) {
+  if (socket_ < 0 || Send(kind, route) || (errno != EPIPE && errno != ECONNRESET)) {
     return;
   }
   Replace();

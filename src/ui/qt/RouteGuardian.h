@@ -43,6 +43,7 @@ class RouteGuardian : public TemporaryRouteWatcher {
 
  private:
   void Tell(uint32_t kind, const ForwardRow& route);
+  // False when the note could not be sent; errno says why.
   bool Send(uint32_t kind, const ForwardRow& route);
   void Start();
   void Replace();

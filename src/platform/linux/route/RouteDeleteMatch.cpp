@@ -282,7 +282,10 @@ Error BuildExactDeleteRequest(const RouteFacts& facts, const RouteMatch& request
   if (facts.prefixLength > 32) {
     return EINVAL;
   }
-  message.emplace(RTM_DELROUTE, NLM_F_REQUEST | NLM_F_ACK);
+  // Room for the fixed part, every metric and every next hop with its gateway and realm.
+  const size_t capacity = NetlinkRequest::kDefaultCapacity + kMetricSlots * 8 +
+                          request.congestionControl.size() + request.hops.size() * 32;
+  message.emplace(RTM_DELROUTE, NLM_F_REQUEST | NLM_F_ACK, capacity);
   auto* header = message->PutHeader<rtmsg>();
   header->rtm_family = AF_INET;
   header->rtm_dst_len = facts.prefixLength;
