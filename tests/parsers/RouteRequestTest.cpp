@@ -165,6 +165,8 @@ void PutThreeHopRoute(DatagramBuilder& message) {
   auto* hops = static_cast<rtnexthop*>(mnl_attr_get_payload(reinterpret_cast<nlattr*>(
       reinterpret_cast<char*>(message.Current()) + message.Current()->nlmsg_len - 52)));
   hops->rtnh_flags = RTNH_F_LINKDOWN | RTNH_F_ONLINK;
+  auto* third = reinterpret_cast<rtnexthop*>(reinterpret_cast<char*>(hops) + 2 * 16);
+  third->rtnh_flags = RTNH_F_PERVASIVE | RTNH_F_OFFLOAD;
   message.End();
 }
 
@@ -193,6 +195,7 @@ TEST(MultipathRebuild, KeepsTheRouteAndEveryOtherNextHop) {
   EXPECT_EQ(back.facts.hops[1].gateway, Ipv4(10, 3, 0, 1));
   EXPECT_EQ(back.facts.hops[1].ifIndex, 5u);
   EXPECT_EQ(back.facts.hops[1].weight, 2);
+  EXPECT_EQ(back.facts.hops[1].flags, RTNH_F_PERVASIVE) << "a configured flag stays with its hop";
 }
 
 TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
