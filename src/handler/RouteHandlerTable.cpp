@@ -39,7 +39,7 @@ RouteHandlerTable::~RouteHandlerTable() {
   }
 }
 
-bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) {
+bool RouteHandlerTable::Add(int32_t cai, std::string gateText) {
   const uint32_t destination = ClassADestination(cai);
   const uint32_t gateway = ParseIPv4(gateText);
 
@@ -64,7 +64,7 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) 
     }
   };
   const bool created = AddRoute(adapters_.platform(), destination, kClassAMask, gateway,
-                                interfaceIndex, metric, &route, tellFirst);
+                                interfaceIndex, kHandlerRouteMetric, &route, tellFirst);
   Append({created, cai, gateway, destination, created ? route : ForwardRow{}});
   if (told) {
     if (created) {

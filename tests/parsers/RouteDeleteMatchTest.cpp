@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/route/RouteDeleteMatch.h"
 #include "platform/linux/route/RouteMessage.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
