@@ -1,8 +1,8 @@
 # The first install rule: checks, before anything is copied, that this install can finish, so
 # that a failing `cmake --install` leaves no half-installed Korvel behind. It refuses when the
-# build is not complete (everything the install copies is built by the build's default target,
-# as `cmake --build BUILD` builds it), or when a place it writes to cannot be written: the prefix,
-# and the folder that polkitd reads actions from, which lies outside every prefix but /usr.
+# build is not complete (a file that the install copies is not built yet: `cmake --build BUILD`
+# builds them all), or when a place it writes to cannot be written: the prefix, and the folder
+# that polkitd reads actions from, which lies outside every prefix but /usr.
 #
 # Included from the top-level CMakeLists.txt before any subdirectory, so that this rule comes
 # before every other (install rules run in the order they were declared).
@@ -15,8 +15,6 @@ set(KORVEL_POLKIT_ACTIONS_DIR /usr/share/polkit-1/actions)
 
 install(CODE "
   set(KORVEL_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
-  set(KORVEL_GENERATOR \"${CMAKE_GENERATOR}\")
-  set(KORVEL_MAKE_PROGRAM \"${CMAKE_MAKE_PROGRAM}\")
   set(KORVEL_POLKIT_ACTIONS_DIR \"${KORVEL_POLKIT_ACTIONS_DIR}\")
   set(KORVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(KORVEL_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")

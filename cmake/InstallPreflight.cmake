@@ -1,24 +1,37 @@
 # Run by `cmake --install` (and CPack) before anything is copied: refuses an install that could
 # not finish. See cmake/InstallCheck.cmake.
 #
-# Set before it runs: KORVEL_BUILD_DIR, KORVEL_GENERATOR, KORVEL_MAKE_PROGRAM,
-# KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR, KORVEL_LIBEXECDIR.
+# Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
+# KORVEL_LIBEXECDIR.
 
 function(korvel_refuse_install)
   string(JOIN "" reason ${ARGN})
   message(FATAL_ERROR "Korvel was not installed (nothing was copied): ${reason}")
 endfunction()
 
-# The build is complete when the build tool has nothing left to do for the default target. Only
-# Ninja can say so without building; other generators are left to the copying itself.
-if(KORVEL_GENERATOR MATCHES "Ninja")
-  execute_process(COMMAND "${KORVEL_MAKE_PROGRAM}" -C "${KORVEL_BUILD_DIR}" -n
-                  OUTPUT_VARIABLE dry_run ERROR_VARIABLE dry_run RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR NOT dry_run MATCHES "no work to do")
-    korvel_refuse_install(
-      "the build in ${KORVEL_BUILD_DIR} is not complete. Build it first, as the user who owns "
-      "it: cmake --build ${KORVEL_BUILD_DIR}")
-  endif()
+# The build is complete when every file that the install rules copy is there. The build's
+# install scripts list them (file(INSTALL ... FILES "path" ...)); a file that the build has not
+# made yet (the manual page, when only the program was built) would stop the install halfway.
+file(GLOB_RECURSE install_scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
+set(missing)
+foreach(script IN LISTS install_scripts)
+  file(STRINGS "${script}" copies REGEX "^ *file\\(INSTALL .* FILES ")
+  foreach(copy IN LISTS copies)
+    string(REGEX REPLACE ".* FILES " "" files "${copy}")
+    string(REGEX MATCHALL "\"[^\"]+\"" files "${files}")
+    foreach(quoted IN LISTS files)
+      string(REGEX REPLACE "^\"(.*)\"$" "\\1" file "${quoted}")
+      if(NOT EXISTS "${file}")
+        list(APPEND missing "${file}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(missing)
+  string(REPLACE ";" ", " missing "${missing}")
+  korvel_refuse_install(
+    "the build in ${KORVEL_BUILD_DIR} is not complete (missing: ${missing}). Build it first, as "
+    "the user who owns it: cmake --build ${KORVEL_BUILD_DIR}")
 endif()
 
 # The launcher, the desktop entry and the polkit actions name the installed programs by their
