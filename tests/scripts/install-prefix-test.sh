@@ -104,8 +104,8 @@ check_refused() {
     return
   fi
   copied=$(comm -13 <(echo "$before") <(find "$stage" -not -type d 2>/dev/null))
-  if ! grep -q "$reason" <(tr '\n' ' ' <"$work/install.log") || [ -n "$copied" ]; then
-    fail "$description" "$(tail -n 5 "$work/install.log")" "copied: $copied"
+  if ! grep -q "$reason" <(tr -s '\n ' '  ' <"$work/install.log") || [ -n "$copied" ]; then
+    fail "$description" "$(cat "$work/install.log")" "copied: $copied"
   else
     pass "$description"
   fi

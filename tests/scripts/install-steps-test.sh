@@ -44,7 +44,7 @@ install_into() {
   { fail "the program builds" "$(tail -n 30 "$work/build.log")"; finish; }
 if install_into "$work/half"; then
   fail "after building the program alone, the install refuses" "it installed"
-elif ! grep -q "not complete.*cmake --build" <(tr '\n' ' ' <"$work/install.log") ||
+elif ! grep -q "not complete.*cmake --build" <(tr -s '\n ' '  ' <"$work/install.log") ||
   [ -n "$(find "$work/half" -mindepth 1 -not -type d 2>/dev/null)" ]; then
   fail "after building the program alone, the install refuses" "$(cat "$work/install.log")" \
     "copied: $(find "$work/half" -not -type d 2>/dev/null)"
@@ -70,7 +70,7 @@ fi
 installed=$(cd "$stage" && find . -not -type d | sed 's/^\.//' | sort)
 expected=$(printf '%s\n' /usr/local/bin/korvel /usr/local/bin/korvel-pkexec \
   /usr/local/share/applications/korvel.desktop /usr/local/share/man/man1/korvel.1.gz \
-  /usr/local/share/icons/hicolor/scalable/apps/korvel.svg)
+  /usr/local/share/icons/hicolor/scalable/apps/korvel.svg | sort)
 missing=$(comm -23 <(echo "$expected") <(echo "$installed"))
 description="after scripts/run.sh, cmake --install build installs the program, launcher, menu"
 description+=" entry, icon and manual page"
