@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "routing/LogLines.h"
 
 namespace korvel {

@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 
 namespace korvel {
 namespace {
