@@ -1,6 +1,8 @@
 # What `cmake --install` puts under the prefix: the program, a launcher that starts it with
-# administrator rights through pkexec, the polkit action that allows that, a desktop entry, the
-# icon (SVG and PNG sizes) and the manual page.
+# administrator rights through pkexec, a desktop entry, the icon (SVG and PNG sizes) and the
+# manual page; and the polkit action that allows the launcher's start, in the one folder that
+# polkitd reads, outside the prefix unless it is /usr (cmake/InstallCheck.cmake checks first
+# that all of it can be written, and that the build is complete).
 #
 # The launcher, the desktop entry and the polkit action name the installed program by its full
 # path, and polkit compares that path exactly. The path is only known at install time (`cmake
@@ -42,5 +44,6 @@ install(CODE "
   set(KORVEL_STAGING_DIR \"${PROJECT_BINARY_DIR}/packaging/install-time\")
   set(KORVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(KORVEL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(KORVEL_POLKIT_ACTIONS_DIR \"${KORVEL_POLKIT_ACTIONS_DIR}\")
 ")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLaunchers.cmake)

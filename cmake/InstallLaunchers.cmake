@@ -1,32 +1,16 @@
 # Run by `cmake --install` (and CPack), when the prefix is known: writes the launcher, the
 # desktop entry and the polkit action, which name the installed program by its full path, and
 # installs them. Each file gets the path in its own quoting, so that a prefix with quotes, blanks
-# or markup still makes a working shell script, a valid desktop entry and well-formed XML. A
-# prefix that no quoting can carry (a line break, or a % for the desktop menus) is refused.
+# or markup still makes a working shell script, a valid desktop entry and well-formed XML.
 #
-# Set before it runs: KORVEL_PACKAGING_DIR, KORVEL_STAGING_DIR, KORVEL_BINDIR, KORVEL_DATADIR.
+# Set before it runs: KORVEL_PACKAGING_DIR, KORVEL_STAGING_DIR, KORVEL_BINDIR, KORVEL_DATADIR,
+# KORVEL_POLKIT_ACTIONS_DIR.
 
 set(bin_dir "${CMAKE_INSTALL_PREFIX}/${KORVEL_BINDIR}")
 set(binary "${bin_dir}/korvel")
 set(launcher "${bin_dir}/korvel-pkexec")
 
-string(ASCII 1 first_control)
-string(ASCII 31 last_control)
-string(ASCII 127 delete)
-if(binary MATCHES "[${first_control}-${last_control}${delete}]")
-  message(FATAL_ERROR
-    "Korvel cannot be installed under the prefix '${CMAKE_INSTALL_PREFIX}': it holds a control "
-    "character (a line break or a tab, for instance), which the desktop entry and the launcher "
-    "cannot carry. Choose a prefix without one.")
-endif()
-# The desktop entry writes a % as %%, yet GLib (and so GNOME's and Xfce's menus) looks for the
-# program before it reads %% as %, does not find it and drops the entry.
-if(binary MATCHES "%")
-  message(FATAL_ERROR
-    "Korvel cannot be installed under the prefix '${CMAKE_INSTALL_PREFIX}': it holds a %, and "
-    "desktop menus that read entries as GLib does could not start Korvel from it. Choose a "
-    "prefix without one.")
-endif()
+# cmake/InstallPreflight.cmake has refused a prefix that these files cannot carry.
 
 # Shell: one single-quoted word; a quote inside ends the word, adds an escaped quote and opens a
 # new one.
@@ -63,12 +47,18 @@ string(MD5 install_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(staging "${KORVEL_STAGING_DIR}/${install_key}")
 configure_file("${KORVEL_PACKAGING_DIR}/korvel-pkexec.in" "${staging}/korvel-pkexec" @ONLY)
 configure_file("${KORVEL_PACKAGING_DIR}/korvel.desktop.in" "${staging}/korvel.desktop" @ONLY)
-configure_file("${KORVEL_PACKAGING_DIR}/org.korvel.policy.in" "${staging}/org.korvel.policy"
-               @ONLY)
 file(INSTALL "${staging}/korvel-pkexec" DESTINATION "${bin_dir}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                       WORLD_EXECUTE)
 file(INSTALL "${staging}/korvel.desktop"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/${KORVEL_DATADIR}/applications")
-file(INSTALL "${staging}/org.korvel.policy"
-     DESTINATION "${CMAKE_INSTALL_PREFIX}/${KORVEL_DATADIR}/polkit-1/actions")
+
+# Every polkit action goes where polkitd reads it, whatever the prefix (cmake/InstallCheck.cmake
+# has made sure that it can be written).
+file(GLOB actions "${KORVEL_PACKAGING_DIR}/*.policy.in")
+foreach(action IN LISTS actions)
+  get_filename_component(name "${action}" NAME)
+  string(REGEX REPLACE "\\.in$" "" name "${name}")
+  configure_file("${action}" "${staging}/${name}" @ONLY)
+  file(INSTALL "${staging}/${name}" DESTINATION "${KORVEL_POLKIT_ACTIONS_DIR}")
+endforeach()

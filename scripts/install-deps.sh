@@ -1,29 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Korvel need, and only those
-# that are missing. Uses sudo when not run as root. --windows adds what the Windows cross build
-# and its tests under Wine need (scripts/build-windows.sh).
+# Installs the Debian 12 packages that Korvel needs, and only those that are missing. Uses sudo
+# when not run as root.
+#
+#   install-deps.sh             what building and running Korvel need (scripts/run.sh,
+#                               scripts/sandbox.sh, bench/run-listing-bench.sh)
+#   install-deps.sh --test      that and what the tests and the fuzz targets need besides
+#                               (scripts/test.sh)
+#   install-deps.sh --windows   that and what the Windows cross build and its tests under Wine
+#                               need (scripts/build-windows.sh)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+# --- Building and running ---------------------------------------------------------------------
+# xvfb gives a virtual display where there is none (xvfb-run, as Korvel's own message says).
+run_packages=(
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   libmnl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  iproute2 binutils file dpkg-dev
-  libxml2-utils libglib2.0-bin
+  iproute2 xvfb
 )
-if [ "${1:-}" = --windows ]; then
-  packages+=(
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest
-    wine64 xvfb xdotool imagemagick jq
-  )
-fi
 
-# --- Fuzzing (scripts/fuzz.sh) ---------------------------------------------------------------
-# clang and its runtime libraries, libFuzzer among them (libclang_rt.fuzzer), which clang itself
-# does not pull in.
-packages+=(clang libclang-rt-dev)
-# --- end of fuzzing ---------------------------------------------------------------------------
+# --- Testing (scripts/test.sh) ----------------------------------------------------------------
+# fonts-urw-base35 is there so that the log font is checked on the Courier it brings as well
+# (tests/gui/log-font-faces.sh); the suite passes without it too.
+test_packages=(
+  clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  binutils file dpkg-dev
+  libxml2-utils libglib2.0-bin
+  fonts-urw-base35
+)
+# Fuzzing (scripts/fuzz.sh): clang and its runtime libraries, libFuzzer among them
+# (libclang_rt.fuzzer), which clang itself does not pull in.
+test_packages+=(clang libclang-rt-dev)
+
+# --- The Windows program (scripts/build-windows.sh) -------------------------------------------
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest
+  wine64 xvfb xdotool imagemagick jq
+)
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  --windows) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--test | --windows]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

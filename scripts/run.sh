@@ -12,7 +12,8 @@ fi
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target korvel
+# Everything that `cmake --install build` installs, not only the program.
+cmake --build build -j "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Korvel is a desktop program and there is no display here: run it in a desktop session," \

@@ -6,7 +6,8 @@
 #   sudo scripts/screenshot.sh [--korvel PATH] [--output FILE]
 #
 # It installs what it needs for itself (Xvfb, xdotool, ImageMagick's import, openbox); the
-# build and the tests need none of these.
+# build and the tests need none of these. The dialog is drawn with the fonts of a plain Debian
+# desktop, DejaVu, whatever else is installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -101,6 +102,19 @@ export XAUTHORITY=/dev/null
 unset WAYLAND_DISPLAY
 openbox >/dev/null 2>&1 &
 window_manager=$!
+
+# The faces of a plain Debian desktop (fonts-dejavu-core), whatever else this machine has: the
+# picture shows the log as most users see it, and stays the same from machine to machine.
+cat >"$private/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$private/font-cache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+EOF
+export FONTCONFIG_FILE=$private/fonts.conf
 
 "$here/sandbox.sh" "${korvel_args[@]}" &
 sandbox=$!

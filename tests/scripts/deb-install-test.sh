@@ -100,8 +100,12 @@ expected_files="/usr/bin/korvel
 /usr/share/icons/hicolor/48x48/apps/korvel.png
 /usr/share/icons/hicolor/64x64/apps/korvel.png
 /usr/share/icons/hicolor/scalable/apps/korvel.svg
-/usr/share/man/man1/korvel.1.gz
-/usr/share/polkit-1/actions/org.korvel.policy"
+/usr/share/man/man1/korvel.1.gz"
+# Every polkit action the project ships, where polkitd reads them.
+for action in "$(dirname "$0")"/../../packaging/linux/*.policy.in; do
+  expected_files+=$'\n'/usr/share/polkit-1/actions/$(basename "$action" .in)
+done
+expected_files=$(sort <<<"$expected_files")
 installed_files=$("${dpkg_root[@]}" --listfiles korvel | while read -r path; do
   [ -d "$root$path" ] || echo "$path"
 done | sort)

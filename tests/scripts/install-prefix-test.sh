@@ -3,9 +3,12 @@
 # name the installed program (shell quotes, XML markup, desktop-entry quoting), and reads each
 # file as its own reader does: the launcher must start the program, the desktop entry's command
 # (parsed by GLib, through gio) must start the launcher, and the polkit action must be
-# well-formed XML that names the program. A prefix with a line break or a % is refused (GLib's
-# menus cannot start a program whose path holds a %, however it is quoted). The installed
-# program is replaced by a stand-in that only leaves a mark.
+# well-formed XML that names the program, in the folder polkitd reads whatever the prefix. A
+# prefix with a line break or a % is refused (GLib's menus cannot start a program whose path
+# holds a %, however it is quoted), and so is an install that cannot write that folder; a refused
+# install copies nothing. The installed program is replaced by a stand-in that only leaves a
+# mark. Each install goes into a throwaway root (DESTDIR), and the prefix's part of it is then
+# moved to the prefix itself, as a package manager unpacks a package.
 #
 #   install-prefix-test.sh BUILD_DIR
 set -uo pipefail
@@ -37,12 +40,21 @@ started_within() {
   return 1
 }
 
+stages=0
+new_stage() {
+  stages=$((stages + 1))
+  stage=$work/stage-$stages
+}
+
 check_prefix() {
   local description=$1 prefix=$2 problems=() path policy
-  if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  new_stage
+  if ! DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     fail "$description" "install failed: $(tail -n 5 "$work/install.log")"
     return
   fi
+  mkdir -p "$(dirname "$prefix")"
+  cp -a "$stage$prefix" "$prefix"
   stand_in "$prefix/bin/korvel"
 
   rm -f "$KORVEL_TEST_MARK"
@@ -52,7 +64,8 @@ check_prefix() {
     problems+=("the launcher did not start the program: $(cat "$work/launcher.log")")
   fi
 
-  policy=$prefix/share/polkit-1/actions/org.korvel.policy
+  [ ! -e "$prefix/share/polkit-1" ] || problems+=("a polkit folder under the prefix")
+  policy=$stage/usr/share/polkit-1/actions/org.korvel.policy
   if ! xmllint --noout "$policy" 2>"$work/xml.log"; then
     problems+=("polkit action: $(cat "$work/xml.log")")
   else
@@ -79,19 +92,48 @@ check_prefix "a prefix with a single quote" "$work/it's"
 check_prefix "a prefix with XML markup" "$work/a&b <c>"
 check_prefix "a prefix with the desktop entry's quoting" "$work/x\"y \$HOME \`id\` ;"
 
-# check_refused DESCRIPTION PREFIX REASON: the install stops with a message that gives the reason.
+# check_refused DESCRIPTION PREFIX REASON [COMMAND...]: the install (run through COMMAND) stops
+# with a message that gives the reason, and copies nothing.
 check_refused() {
-  if cmake --install "$build" --prefix "$2" >"$work/install.log" 2>&1; then
-    fail "$1" "it installed"
-  elif ! grep -q "$3" "$work/install.log"; then
-    fail "$1" "$(tail -n 5 "$work/install.log")"
+  local description=$1 prefix=$2 reason=$3 before copied
+  shift 3
+  before=$(find "$stage" -not -type d 2>/dev/null)
+  if "$@" env DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" \
+    >"$work/install.log" 2>&1; then
+    fail "$description" "it installed"
+    return
+  fi
+  copied=$(comm -13 <(echo "$before") <(find "$stage" -not -type d 2>/dev/null))
+  if ! grep -q "$reason" <(tr -s '\n ' '  ' <"$work/install.log") || [ -n "$copied" ]; then
+    fail "$description" "$(cat "$work/install.log")" "copied: $copied"
   else
-    pass "$1"
+    pass "$description"
   fi
 }
 
+new_stage
 check_refused "a prefix with a line break is refused" "$work/new
 line" "control character"
+new_stage
 check_refused "a prefix with a % is refused" "$work/100%" "holds a %"
+
+# Root without the right to override file permissions, as a user who may write the prefix but
+# not polkitd's folder.
+new_stage
+mkdir -p "$stage/usr/share/polkit-1/actions"
+chmod 555 "$stage/usr/share/polkit-1/actions"
+check_refused "an install that cannot write polkitd's folder is refused" "$work/own" \
+  "only folder Debian's polkitd reads" setpriv --bounding-set=-dac_override --
+chmod 755 "$stage/usr/share/polkit-1/actions"
+
+# The package's action is there already, naming /usr/bin/korvel: another prefix's install would
+# replace it.
+new_stage
+mkdir -p "$stage/usr/share/polkit-1/actions"
+sed 's|@KORVEL_BINARY_XML@|/usr/bin/korvel|' "$(dirname "$0")/../../packaging/linux/org.korvel.policy.in" \
+  >"$stage/usr/share/polkit-1/actions/org.korvel.policy"
+check_refused "an install beside another Korvel's polkit action is refused" /usr/local \
+  "belongs to a Korvel installed elsewhere"
+rm "$stage/usr/share/polkit-1/actions/org.korvel.policy"
 
 finish

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,16 +42,34 @@ bool OpensWindowMenu(const QKeyEvent& event) {
 }
 
 // The height asked for is the cell, a whole line from the top of the ascent to the bottom of the
-// descent. A pixel size sets the em, and a face's line is taller than its em (14 pixels to the em
-// make lines of 17 in the usual monospace faces), so the face is taken at the largest pixel size
-// whose line fits the cell.
-QFont FittedToCellHeight(QFont font, int cellHeight) {
-  int pixelSize = std::max(cellHeight, 1);
-  font.setPixelSize(pixelSize);
-  while (pixelSize > 1 && QFontMetrics(font).height() > cellHeight) {
-    font.setPixelSize(--pixelSize);
+// descent, as a list box's rows have it. Whole pixel sizes step some faces' cells past it
+// (Nimbus Mono PS, the Courier of many desktops, goes from 12 to 15 pixels), so the face is taken
+// at the largest size, in fractional points, whose cell still fits: measured on the device the
+// log draws on, without the rounding that whole-pixel metrics add.
+bool CellFits(const QFont& font, const QWidget& device, int cellHeight) {
+  return QFontMetricsF(font, &device).height() <= cellHeight;
+}
+
+QFont FittedToCellHeight(QFont font, const QWidget& device, int cellHeight) {
+  // Points per pixel on this device; a twentieth of a pixel is finer than any step of a cell.
+  const double pointsPerPixel = 72.0 / std::max(device.logicalDpiY(), 1);
+  constexpr double kFinestPixels = 0.05;
+  const auto withPixels = [&font, pointsPerPixel](double pixels) {
+    font.setPointSizeF(pixels * pointsPerPixel);
+    return font;
+  };
+  double fits = 1.0;
+  double tooLarge = 2.0 * std::max(cellHeight, 1);
+  // Past either end, the font keeps the size it was last given.
+  if (!CellFits(withPixels(fits), device, cellHeight) ||
+      CellFits(withPixels(tooLarge), device, cellHeight)) {
+    return font;
   }
-  return font;
+  while (tooLarge - fits > kFinestPixels) {
+    const double middle = (fits + tooLarge) / 2.0;
+    (CellFits(withPixels(middle), device, cellHeight) ? fits : tooLarge) = middle;
+  }
+  return withPixels(fits);
 }
 
 }  // namespace
@@ -199,7 +217,10 @@ void KorvelDialog::SetLogFont(std::string_view face, int cellHeight) {
   QFont font(FromUtf8(face));
   font.setWeight(QFont::Normal);
   font.setStyleHint(QFont::TypeWriter);
-  log_->setFont(FittedToCellHeight(font, cellHeight));
+  log_->setFont(FittedToCellHeight(font, *log_, cellHeight));
+  // Each row is the cell, as a list box's rows are its font's cell: the face's own line gap, and
+  // the rounding of the text's height, stay out of it.
+  log_->SetRowHeight(cellHeight);
 }
 
 void KorvelDialog::RunAboutBox() {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -36,9 +37,29 @@ std::vector<RowRange> SelectedRowRanges(const QItemSelection& selection) {
   return merged;
 }
 
+// Draws the rows as the toolkit does, at the height the view asks for.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+ public:
+  explicit FixedRowHeightDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+  void SetRowHeight(int pixels) { rowHeight_ = pixels; }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (rowHeight_ > 0) {
+      size.setHeight(rowHeight_);
+    }
+    return size;
+  }
+
+ private:
+  int rowHeight_ = 0;
+};
+
 }  // namespace
 
 LogListView::LogListView(QWidget* parent) : QListView(parent), model_(new LogListModel(this)) {
+  setItemDelegate(new FixedRowHeightDelegate(this));
   setModel(model_);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -76,6 +97,12 @@ void LogListView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListView::keyPressEvent(event);
+}
+
+void LogListView::SetRowHeight(int pixels) {
+  static_cast<FixedRowHeightDelegate*>(itemDelegate())->SetRowHeight(pixels);
+  // Rows of one size are measured once; this makes the view measure them again.
+  scheduleDelayedItemsLayout();
 }
 
 // The lines never scroll sideways: what does not fit is cut off at the right edge.

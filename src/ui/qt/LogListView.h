@@ -23,6 +23,9 @@ class LogListView : public QListView {
   // The selected lines in row order, joined by line feeds.
   QString SelectedText() const;
 
+  // Every row this many pixels high, whatever the font; 0 lets the font decide.
+  void SetRowHeight(int pixels);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;

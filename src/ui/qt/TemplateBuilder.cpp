@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include "ui/qt/DialogUnits.h"
@@ -38,9 +39,24 @@ QWidget* MakeCombo(QWidget* parent) {
   return combo;
 }
 
+// A read-only field lies on the dialog's own face instead of the white of a field that takes
+// typing, as read-only fields are drawn on Windows. It still takes the focus, so that its text
+// can be selected and copied.
+void ShowAsReadOnly(QLineEdit& edit) {
+  QPalette palette = edit.palette();
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
+  }
+  edit.setPalette(palette);
+}
+
 QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
-  edit->setReadOnly(control.kind == ControlKind::kReadOnlyEdit);
+  if (control.kind == ControlKind::kReadOnlyEdit) {
+    edit->setReadOnly(true);
+    ShowAsReadOnly(*edit);
+  }
   return edit;
 }
 

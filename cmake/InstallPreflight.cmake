@@ -1,0 +1,119 @@
+# Run by `cmake --install` (and CPack) before anything is copied: refuses an install that could
+# not finish. See cmake/InstallCheck.cmake.
+#
+# Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
+# KORVEL_LIBEXECDIR.
+
+function(korvel_refuse_install)
+  string(JOIN "" reason ${ARGN})
+  message(FATAL_ERROR "Korvel was not installed (nothing was copied): ${reason}")
+endfunction()
+
+# The build is complete when every file that the install rules copy is there. The build's
+# install scripts list them (file(INSTALL ... FILES "path" ...)); a file that the build has not
+# made yet (the manual page, when only the program was built) would stop the install halfway.
+file(GLOB_RECURSE install_scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
+set(missing)
+foreach(script IN LISTS install_scripts)
+  file(STRINGS "${script}" copies REGEX "^ *file\\(INSTALL .* FILES ")
+  foreach(copy IN LISTS copies)
+    string(REGEX REPLACE ".* FILES " "" files "${copy}")
+    string(REGEX MATCHALL "\"[^\"]+\"" files "${files}")
+    foreach(quoted IN LISTS files)
+      string(REGEX REPLACE "^\"(.*)\"$" "\\1" file "${quoted}")
+      if(NOT EXISTS "${file}")
+        list(APPEND missing "${file}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(missing)
+  string(REPLACE ";" ", " missing "${missing}")
+  korvel_refuse_install(
+    "the build in ${KORVEL_BUILD_DIR} is not complete (missing: ${missing}). Build it first, as "
+    "the user who owns it: cmake --build ${KORVEL_BUILD_DIR}")
+endif()
+
+# The launcher, the desktop entry and the polkit actions name the installed programs by their
+# paths (cmake/InstallLaunchers.cmake), in each file's own quoting; a prefix that no quoting can
+# carry is refused.
+set(prefix_path "${CMAKE_INSTALL_PREFIX}/${KORVEL_BINDIR}/korvel")
+string(ASCII 1 first_control)
+string(ASCII 31 last_control)
+string(ASCII 127 delete)
+if(prefix_path MATCHES "[${first_control}-${last_control}${delete}]")
+  korvel_refuse_install(
+    "Korvel cannot be installed under the prefix '${CMAKE_INSTALL_PREFIX}': it holds a control "
+    "character (a line break or a tab, for instance), which the desktop entry and the launcher "
+    "cannot carry. Choose a prefix without one.")
+endif()
+# The desktop entry writes a % as %%, yet GLib (and so GNOME's and Xfce's menus) looks for the
+# program before it reads %% as %, does not find it and drops the entry.
+if(prefix_path MATCHES "%")
+  korvel_refuse_install(
+    "Korvel cannot be installed under the prefix '${CMAKE_INSTALL_PREFIX}': it holds a %, and "
+    "desktop menus that read entries as GLib does could not start Korvel from it. Choose a "
+    "prefix without one.")
+endif()
+
+# A folder can be written when it is writable, or when it does not exist yet and the nearest
+# folder above it that does is writable.
+function(korvel_writable folder out)
+  while(NOT EXISTS "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+  execute_process(COMMAND test -w "${folder}" RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+korvel_writable("${prefix}" prefix_writable)
+if(NOT prefix_writable)
+  korvel_refuse_install("${prefix} cannot be written by this user. Install as root (sudo).")
+endif()
+set(polkit_dir "$ENV{DESTDIR}${KORVEL_POLKIT_ACTIONS_DIR}")
+korvel_writable("${polkit_dir}" polkit_writable)
+if(NOT polkit_writable)
+  korvel_refuse_install(
+    "its polkit actions go to ${polkit_dir}, the only folder Debian's polkitd reads them from "
+    "whatever the prefix, and this user cannot write there. Install as root (sudo), or into a "
+    "staging root with DESTDIR.")
+endif()
+
+# A Korvel installed under another prefix (the package under /usr, say) has its actions there
+# under the same names; overwriting them would take its rights away. Either may stay, not both.
+# An action names its program by its path, as XML text.
+function(korvel_ours path out)
+  string(REPLACE "&lt;" "<" path "${path}")
+  string(REPLACE "&gt;" ">" path "${path}")
+  string(REPLACE "&quot;" "\"" path "${path}")
+  string(REPLACE "&apos;" "'" path "${path}")
+  string(REPLACE "&amp;" "&" path "${path}")
+  get_filename_component(folder "${path}" DIRECTORY)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(ours "${CMAKE_INSTALL_PREFIX}/${KORVEL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${KORVEL_LIBEXECDIR}")
+    string(FIND "${folder}/" "${ours}/" at)
+    if(at EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+file(GLOB installed_actions "${polkit_dir}/org.korvel*.policy")
+foreach(action IN LISTS installed_actions)
+  file(STRINGS "${action}" exec_paths REGEX "org\\.freedesktop\\.policykit\\.exec\\.path")
+  foreach(line IN LISTS exec_paths)
+    string(REGEX REPLACE ".*>([^<]*)</annotate>.*" "\\1" path "${line}")
+    korvel_ours("${path}" ours)
+    if(NOT ours)
+      korvel_refuse_install(
+        "${action} belongs to a Korvel installed elsewhere (it names ${path}), and the polkit "
+        "action of this one would replace it. Remove that Korvel first (for the package: sudo "
+        "apt remove korvel).")
+    endif()
+  endforeach()
+endforeach()
