@@ -54,12 +54,21 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) 
   if (!adapters_.FindAdapterIndexByGateway(gateText, interfaceIndex)) {
     return false;
   }
+  const ForwardRow toCreate =
+      RouteRowToCreate(destination, kClassAMask, gateway, interfaceIndex, metric);
+  if (watcher_ != nullptr) {
+    watcher_->Creating(toCreate);
+  }
   ForwardRow route;
   const bool created = AddRoute(adapters_.platform(), destination, kClassAMask, gateway,
                                 interfaceIndex, metric, &route);
   Append({created, cai, gateway, destination, created ? route : ForwardRow{}});
-  if (created && watcher_ != nullptr) {
-    watcher_->Created(route);
+  if (watcher_ != nullptr) {
+    if (created) {
+      watcher_->Created(route);
+    } else {
+      watcher_->NotCreated(toCreate);
+    }
   }
   return created;
 }

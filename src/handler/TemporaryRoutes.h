@@ -13,6 +13,13 @@ class TemporaryRouteWatcher {
  public:
   virtual ~TemporaryRouteWatcher() = default;
 
+  // The handler is about to create this route (the row as built, before the platform identified
+  // it). Created follows, or NotCreated of the same row.
+  virtual void Creating(const ForwardRow& row) { (void)row; }
+
+  // The route announced by Creating was not made.
+  virtual void NotCreated(const ForwardRow& row) { (void)row; }
+
   // The handler made this route and will delete it again.
   virtual void Created(const ForwardRow& route) = 0;
 
