@@ -1,16 +1,18 @@
-# What `cmake --install` puts under the prefix: the program, a launcher that starts it with
-# administrator rights through pkexec, the polkit action that allows that, a desktop entry, the
-# icon (SVG and PNG sizes) and the manual page.
+# What `cmake --install` puts under the prefix: the program, its route helper (under libexec, the
+# one part that runs as root), the polkit action that lets pkexec start the helper, a desktop
+# entry, the icon (SVG and PNG sizes) and the manual page.
 #
-# The launcher, the desktop entry and the polkit action name the installed program by its full
-# path, and polkit compares that path exactly. The path is only known at install time (`cmake
-# --install --prefix` and CPack choose their own prefix), so these three files are written then,
-# by cmake/InstallLaunchers.cmake.
+# The desktop entry names the installed program by its full path, the polkit action the installed
+# helper, and polkit compares that path exactly. The paths are only known at install time (`cmake
+# --install --prefix` and CPack choose their own prefix), so these two files are written then, by
+# cmake/InstallLaunchers.cmake.
 include(GNUInstallDirs)
 
 set(KORVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS korvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program finds it at this place relative to its own folder (src/programs/linux).
+install(TARGETS korvel-route-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/korvel)
 
 # The PNGs are the ones the window uses (rendered once from the SVG, see res/korvel.qrc), so the
 # menu shows the same pixels as the title bar, and installing needs no SVG renderer.
@@ -42,5 +44,6 @@ install(CODE "
   set(KORVEL_STAGING_DIR \"${PROJECT_BINARY_DIR}/packaging/install-time\")
   set(KORVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(KORVEL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(KORVEL_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
 ")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLaunchers.cmake)
