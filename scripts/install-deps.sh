@@ -19,6 +19,12 @@ if [ "${1:-}" = --windows ]; then
   )
 fi
 
+# --- Route helper and Wayland -------------------------------------------------------------------
+# Running: pkexec starts the route helper and polkitd authorises it; Qt's Wayland platform plugin.
+# Testing: a system D-Bus of the tests' own (dbus-daemon, dbus-send), a headless Weston and Xvfb.
+packages+=(pkexec polkitd qt6-wayland dbus dbus-bin weston xvfb)
+# --- end of route helper and Wayland ---------------------------------------------------------
+
 # --- Fuzzing (scripts/fuzz.sh) ---------------------------------------------------------------
 # clang and its runtime libraries, libFuzzer among them (libclang_rt.fuzzer), which clang itself
 # does not pull in.
