@@ -2,7 +2,7 @@
 
 #include <linux/rtnetlink.h>
 
-#include "platform/linux/LinuxRouteKey.h"
+#include "platform/linux/route/LinuxRouteKey.h"
 #include "programs/linux/RouteHelperProtocol.h"
 #include "routing/RoutePrimitives.h"
 #include "support/Ipv4.h"

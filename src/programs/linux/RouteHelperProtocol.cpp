@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/RouteRowMapping.h"
+#include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/RouteRowMapping.h"
 
 namespace korvel::route_helper {
 

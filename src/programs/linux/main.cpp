@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "app/KorvelApp.h"
-#include "platform/linux/LinuxProgramImage.h"
+#include "platform/linux/image/LinuxProgramImage.h"
 #include "programs/linux/RoutePlatform.h"
 #include "ui/qt/ApplicationIcon.h"
 #include "ui/qt/ApplicationName.h"
