@@ -38,7 +38,7 @@ RouteHandlerTable::~RouteHandlerTable() {
   }
 }
 
-bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) {
+bool RouteHandlerTable::Add(int32_t cai, std::string gateText) {
   const uint32_t destination = ClassADestination(cai);
   const uint32_t gateway = ParseIPv4(gateText);
 
@@ -55,13 +55,13 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) 
     return false;
   }
   const ForwardRow toCreate =
-      RouteRowToCreate(destination, kClassAMask, gateway, interfaceIndex, metric);
+      RouteRowToCreate(destination, kClassAMask, gateway, interfaceIndex, kHandlerRouteMetric);
   if (watcher_ != nullptr) {
     watcher_->Creating(toCreate);
   }
   ForwardRow route;
   const bool created = AddRoute(adapters_.platform(), destination, kClassAMask, gateway,
-                                interfaceIndex, metric, &route);
+                                interfaceIndex, kHandlerRouteMetric, &route);
   Append({created, cai, gateway, destination, created ? route : ForwardRow{}});
   if (watcher_ != nullptr) {
     if (created) {

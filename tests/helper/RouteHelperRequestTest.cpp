@@ -11,7 +11,7 @@
 
 #include "helper/HelperRequests.h"
 #include "programs/linux/RouteHelperSession.h"
-#include "unit/PlatformFixtures.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel::test {
 namespace {
