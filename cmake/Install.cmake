@@ -1,18 +1,20 @@
-# What `cmake --install` puts under the prefix: the program, a launcher that starts it with
-# administrator rights through pkexec, a desktop entry, the icon (SVG and PNG sizes) and the
-# manual page; and the polkit action that allows the launcher's start, in the one folder that
-# polkitd reads, outside the prefix unless it is /usr (cmake/InstallCheck.cmake checks first
-# that all of it can be written, and that the build is complete).
+# What `cmake --install` puts under the prefix: the program, its route helper (under libexec, the
+# one part that runs as root), a desktop entry, the icon (SVG and PNG sizes) and the manual page;
+# and the polkit action that lets pkexec start the helper, in the one folder that polkitd reads,
+# outside the prefix unless it is /usr (cmake/InstallCheck.cmake checks first that all of it can
+# be written, and that the build is complete).
 #
-# The launcher, the desktop entry and the polkit action name the installed program by its full
-# path, and polkit compares that path exactly. The path is only known at install time (`cmake
-# --install --prefix` and CPack choose their own prefix), so these three files are written then,
-# by cmake/InstallLaunchers.cmake.
+# The desktop entry names the installed program by its full path, the polkit action the installed
+# helper, and polkit compares that path exactly. The paths are only known at install time (`cmake
+# --install --prefix` and CPack choose their own prefix), so these two files are written then, by
+# cmake/InstallLaunchers.cmake.
 include(GNUInstallDirs)
 
 set(KORVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS korvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program finds it at this place relative to its own folder (src/programs/linux).
+install(TARGETS korvel-route-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/korvel)
 
 # The PNGs are the ones the window uses (rendered once from the SVG, see res/korvel.qrc), so the
 # menu shows the same pixels as the title bar, and installing needs no SVG renderer.
@@ -45,5 +47,6 @@ install(CODE "
   set(KORVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(KORVEL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
   set(KORVEL_POLKIT_ACTIONS_DIR \"${KORVEL_POLKIT_ACTIONS_DIR}\")
+  set(KORVEL_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
 ")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLaunchers.cmake)

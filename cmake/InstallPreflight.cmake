@@ -34,7 +34,7 @@ if(missing)
     "the user who owns it: cmake --build ${KORVEL_BUILD_DIR}")
 endif()
 
-# The launcher, the desktop entry and the polkit actions name the installed programs by their
+# The desktop entry and the polkit actions name the installed programs by their
 # paths (cmake/InstallLaunchers.cmake), in each file's own quoting; a prefix that no quoting can
 # carry is refused.
 set(prefix_path "${CMAKE_INSTALL_PREFIX}/${KORVEL_BINDIR}/korvel")
@@ -44,7 +44,7 @@ string(ASCII 127 delete)
 if(prefix_path MATCHES "[${first_control}-${last_control}${delete}]")
   korvel_refuse_install(
     "Korvel cannot be installed under the prefix '${CMAKE_INSTALL_PREFIX}': it holds a control "
-    "character (a line break or a tab, for instance), which the desktop entry and the launcher "
+    "character (a line break or a tab, for instance), which the desktop entry and the polkit action "
     "cannot carry. Choose a prefix without one.")
 endif()
 # The desktop entry writes a % as %%, yet GLib (and so GNOME's and Xfce's menus) looks for the

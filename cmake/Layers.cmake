@@ -25,12 +25,9 @@ set(KORVEL_LAYER_TABLE
     "programs/linux    | ui/qt app handler routing adapters platform platform/linux"
     "programs/windows  | ui/win32 app handler routing adapters platform platform/windows")
 
-# Files of one unit that still sit in another unit's folder, as "path=unit": the Linux program's
-# own files and the Windows program's main, until the programs have folders of their own.
+# Files of one unit that still sit in another unit's folder, as "path=unit": the Windows
+# program's main, until that program has its folder.
 set(KORVEL_LAYER_FILES
-    "ui/qt/main.cpp=programs/linux"
-    "ui/qt/RouteGuardian.cpp=programs/linux"
-    "ui/qt/RouteGuardian.h=programs/linux"
     "ui/win32/main.cpp=programs/windows")
 
 set(KORVEL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../src)

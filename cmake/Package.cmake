@@ -18,17 +18,20 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The menu entry starts Korvel through pkexec; without it Korvel still runs, without the right
-# to change routes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
+# Beside the libraries found by shlibdeps: pkexec, which starts the route helper with the right to
+# change routes (and brings polkitd), and Qt's Wayland platform plugin, without which a Wayland
+# session can show the dialog only through XWayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Korvel shows the machine's IPv4 addresses with their gateways, lists the whole
 forwarding table (every table, every next hop) into a log, and adds or removes
 routes to class-A networks N.0.0.0/8 through a chosen adapter's gateway. Routes
 added through its route handler are deleted again when the dialog closes.
 .
-It talks to the kernel over rtnetlink. Listing works for every user; changing
-routes needs administrator rights, which the menu entry asks for through
-polkit.")
+It talks to the kernel over rtnetlink. The dialog runs as the user and lists
+routes itself; route changes go to a small helper, korvel-route-helper, the
+only part that runs as root, which pkexec starts after an administrator's
+password (polkit action org.korvel.route-helper). The helper deletes the route
+handler's routes if the dialog is killed.")
 
 include(CPack)

@@ -12,12 +12,16 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build-fuzz}
 corpus=$repo/fuzz/corpus
 capture=$build/fuzz/korvel_netlink_capture
+helper_capture=$build/fuzz/korvel_route_helper_capture
+helper=$build/src/programs/linux/korvel-route-helper
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "The capture needs a network namespace of its own: run this as sudo $0" >&2
   exit 1
 fi
-[ -x "$capture" ] || { echo "$0: no $capture: build the fuzz targets first" >&2; exit 1; }
+for tool in "$capture" "$helper_capture" "$helper"; do
+  [ -x "$tool" ] || { echo "$0: no $tool: build the fuzz targets first" >&2; exit 1; }
+done
 
 namespace=korvel-fuzz-corpus-$$
 twin_table=77
@@ -97,6 +101,17 @@ u16() { printf '%b' "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
 # A netlink header: length, type, flags, sequence 1, port 0.
 header() { u32 "$1"; u16 "$2"; u16 "$3"; u32 1; u32 0; }
 
+# The records a dialog sends to the route helper, captured between the two in the same namespace
+# (after the replies above, since its deletes change the routes): the whole conversation and
+# each record alone.
+helper_request_seeds() {
+  local dir=$corpus/route-helper
+  mkdir -p "$dir"
+  rm -f "$dir"/*.bin
+  ip netns exec "$namespace" "$helper_capture" "$work" "$helper"
+  cp "$work"/session.bin "$work"/request-*.bin "$dir/"
+}
+
 # Inputs that once crashed or misbehaved: lengths of 2^31 and more, which a signed comparison
 # takes as fitting, and INT_MIN as the error code, whose negation overflows an int. (The twin
 # next hops above are one too: a row of the on-link one did not find its own hop.)
@@ -145,6 +160,7 @@ elf_seeds() {
 mkdir -p "$corpus/netlink"
 build_network
 capture_replies
+helper_request_seeds
 regression_seeds
 listing_seeds
 elf_seeds

@@ -12,11 +12,14 @@ set -euo pipefail
 
 # --- Building and running ---------------------------------------------------------------------
 # xvfb gives a virtual display where there is none (xvfb-run, as Korvel's own message says).
+# pkexec starts the route helper and polkitd authorises it; qt6-wayland is Qt's Wayland platform
+# plugin.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   libmnl-dev
   iproute2 xvfb
+  pkexec polkitd qt6-wayland
 )
 
 # --- Testing (scripts/test.sh) ----------------------------------------------------------------
@@ -29,6 +32,9 @@ test_packages=(
   libxml2-utils libglib2.0-bin
   fonts-urw-base35
 )
+# The route helper's end-to-end tests: a system D-Bus of their own (dbus-daemon, dbus-send) and a
+# headless Weston.
+test_packages+=(dbus dbus-bin weston)
 # Fuzzing (scripts/fuzz.sh): clang and its runtime libraries, libFuzzer among them
 # (libclang_rt.fuzzer), which clang itself does not pull in.
 test_packages+=(clang libclang-rt-dev)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korvel and starts it on this machine's own routing table.
-# Listing needs no privilege; changing routes needs CAP_NET_ADMIN: pass --as-root to start it
-# through sudo.
+# Installs what is missing, builds Korvel and starts it, as you, on this machine's own routing
+# table. Listing needs no right. The first route change starts Korvel's route helper through
+# pkexec, which asks for an administrator's password; the helper alone runs as root. --as-root
+# starts the whole dialog through sudo instead, changing routes in its own process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,12 +18,12 @@ cmake --build build -j "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Korvel is a desktop program and there is no display here: run it in a desktop session," \
-       "over ssh -X, or under a virtual X server (xvfb-run -a build/src/ui/qt/korvel)." >&2
+       "over ssh -X, or under a virtual X server (xvfb-run -a build/src/programs/linux/korvel)." >&2
   exit 1
 fi
 
 if $as_root && [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR \
-    build/src/ui/qt/korvel
+    build/src/programs/linux/korvel
 fi
-exec build/src/ui/qt/korvel
+exec build/src/programs/linux/korvel

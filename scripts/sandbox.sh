@@ -66,7 +66,7 @@ build_korvel() {
   as_build_owner cmake -S "$repo" -B "$repo/build" -G Ninja -DKORVEL_BUILD_TESTS=OFF \
     -DKORVEL_BUILD_BENCH=OFF >/dev/null
   as_build_owner cmake --build "$repo/build" -j "$(nproc)" --target korvel
-  korvel=$repo/build/src/ui/qt/korvel
+  korvel=$repo/build/src/programs/linux/korvel
 }
 
 # A display that the sandbox can reach: a local X server or Wayland compositor, whose socket is a

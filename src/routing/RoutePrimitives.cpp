@@ -8,8 +8,11 @@ namespace korvel {
 namespace {
 
 constexpr uint32_t kNoAddress = 0xFFFFFFFF;
-ForwardRow BuildRouteRow(uint32_t destination, uint32_t mask, uint32_t gateway,
-                         uint32_t interfaceIndex, uint32_t metric) {
+
+}  // namespace
+
+ForwardRow RouteRowToCreate(uint32_t destination, uint32_t mask, uint32_t gateway,
+                            uint32_t interfaceIndex, uint32_t metric) {
   ForwardRow row;
   row.dwForwardDest = destination;
   row.dwForwardMask = mask;
@@ -27,6 +30,8 @@ ForwardRow BuildRouteRow(uint32_t destination, uint32_t mask, uint32_t gateway,
   row.dwForwardMetric5 = kUnusedMetric;
   return row;
 }
+
+namespace {
 
 // The mask and the metrics do not make a route different: one destination, interface and gateway
 // carries one route of ours.
@@ -72,7 +77,7 @@ uint32_t ParseIPv4(std::string_view text) {
 bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t gateway,
               uint32_t interfaceIndex, uint32_t metric, ForwardRow* created,
               const std::function<void(const ForwardRow&)>& beforeCreate) {
-  const ForwardRow row = BuildRouteRow(destination, mask, gateway, interfaceIndex, metric);
+  const ForwardRow row = RouteRowToCreate(destination, mask, gateway, interfaceIndex, metric);
 
   PlatformBuffer buffer = ReadForwardTable(platform);
   if (!buffer) {

@@ -11,6 +11,10 @@ namespace korvel {
 // Dotted IPv4 text to an address in network byte order; 0xFFFFFFFF for anything else.
 uint32_t ParseIPv4(std::string_view text);
 
+// The row AddRoute gives the platform to create.
+ForwardRow RouteRowToCreate(uint32_t destination, uint32_t mask, uint32_t gateway,
+                            uint32_t interfaceIndex, uint32_t metric);
+
 // Creates a unicast route (type 4, protocol 3) in the main table unless the main table already
 // holds one with the same destination, interface and gateway of that type and protocol; rows of
 // other tables do not count. True when it was created; then created, when given, receives the row

@@ -53,8 +53,9 @@ TEST(RouteRightsHint, WithoutTheRightTheFourRouteChangingButtonsSayWhy) {
   const SeenDialog seen = OpenAndPress(false);
   for (const int id : kRouteChangingButtons) {
     EXPECT_EQ(seen.toolTips.at(id),
-              "Changing routes needs administrator rights (CAP_NET_ADMIN). Start Korvel with "
-              "sudo or from the menu entry.")
+              "Changing routes needs administrator rights (CAP_NET_ADMIN), which Korvel asks "
+              "for through pkexec and its route helper; one of them is not installed. Start "
+              "Korvel with sudo.")
         << "button " << id;
   }
   for (const int id : kOtherButtons) {
@@ -75,6 +76,39 @@ TEST(RouteRightsHint, CaptionsAndLogLinesAreTheSameWithAndWithoutTheHint) {
   EXPECT_EQ(hinted.captions, plain.captions);
   EXPECT_FALSE(hinted.log.empty());
   EXPECT_EQ(hinted.log, plain.log);
+}
+
+// A dialog that may change routes through its helper has no hint until a change finds out that
+// it cannot: the reason then shows on the dialog on screen, and goes again once it can.
+TEST(RouteRightsHint, AReasonFoundLaterShowsOnTheDialogOnScreenAndGoesAgain) {
+  InMemoryIpHelper platform;
+  ArrangeTwoAdapters(platform);
+  RouteRightsHint hint(*QApplication::instance(), true);
+  OpenDialog dialog(platform);
+  const QString reason = AuthorisationRefusedToolTip();
+  hint.Explain(reason);
+  for (const int id : kRouteChangingButtons) {
+    EXPECT_EQ(dialog.Control<QPushButton>(id)->toolTip(), reason) << "button " << id;
+  }
+  for (const int id : kOtherButtons) {
+    EXPECT_TRUE(dialog.Control<QPushButton>(id)->toolTip().isEmpty()) << "button " << id;
+  }
+  hint.Explain(QString());
+  for (const int id : kAllButtons) {
+    EXPECT_TRUE(dialog.Control<QPushButton>(id)->toolTip().isEmpty()) << "button " << id;
+  }
+}
+
+// Each reason says something of its own.
+TEST(RouteRightsHint, EachReasonHasItsOwnText) {
+  const std::vector<QString> texts = {RouteRightsToolTip(), AuthorisationCancelledToolTip(),
+                                      AuthorisationRefusedToolTip(), RouteHelperEndedToolTip()};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_FALSE(texts[i].isEmpty());
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      EXPECT_NE(texts[i], texts[j]);
+    }
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ set(cases
     "programs/linux/main.cpp|#include \"platform/linux/LinuxIpHelper.h\"|fine"
     "programs/linux/Guardian.h|#include \"ui/qt/QtDialogHost.h\"|fine"
     "programs/windows/main.cpp|#include <platform/windows/WindowsIpHelper.h>|fine"
-    "ui/qt/main.cpp|#include \"platform/linux/image/LinuxProgramImage.h\"|fine"
+    "ui/qt/main.cpp|#include \"platform/linux/image/LinuxProgramImage.h\"|named"
     "platform/linux/LinuxIpHelper.cpp|#include \"platform/BufferProtocol.h\"|fine"
     "platform/linux/route/RouteMessage.h|#include \"platform/linux/netlink/NetlinkPolicy.h\"|fine"
     "platform/linux/link/AdapterQuery.cpp|#include \"../route/RouteMessage.h\"|fine"

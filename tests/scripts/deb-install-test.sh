@@ -52,7 +52,10 @@ problems=()
 for library in libc6 libstdc\\+\\+6 libmnl0 libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$(field Depends)" || problems+=("Depends lacks $library")
 done
-grep -q pkexec <<<"$(field Recommends)" || problems+=("Recommends lacks pkexec")
+# pkexec starts the route helper; Qt's Wayland plugin shows the dialog in a Wayland session.
+for package in pkexec qt6-wayland; do
+  grep -Eq "(^|, )$package( |,|$)" <<<"$(field Depends)" || problems+=("Depends lacks $package")
+done
 if [ ${#problems[@]} -eq 0 ]; then
   pass "control fields"
 else
@@ -90,7 +93,7 @@ fi
 
 # What it installs.
 expected_files="/usr/bin/korvel
-/usr/bin/korvel-pkexec
+/usr/libexec/korvel/korvel-route-helper
 /usr/share/applications/korvel.desktop
 /usr/share/icons/hicolor/128x128/apps/korvel.png
 /usr/share/icons/hicolor/16x16/apps/korvel.png
@@ -110,27 +113,29 @@ installed_files=$("${dpkg_root[@]}" --listfiles korvel | while read -r path; do
   [ -d "$root$path" ] || echo "$path"
 done | sort)
 if [ "$installed_files" = "$expected_files" ]; then
-  pass "installs the program, launcher, desktop entry, icons, manual page and polkit action"
+  pass "installs the program, route helper, desktop entry, icons, manual page and polkit action"
 else
-  fail "installs the program, launcher, desktop entry, icons, manual page and polkit action" \
+  fail "installs the program, route helper, desktop entry, icons, manual page and polkit action" \
     "$(diff <(echo "$expected_files") <(echo "$installed_files"))"
 fi
 
-# The polkit action lets exactly the installed program run as root after admin authentication.
-policy=$root/usr/share/polkit-1/actions/org.korvel.policy
+# The polkit action lets exactly the installed route helper run as root after admin
+# authentication, kept for a while; the dialog itself never runs as root, so nothing of a display
+# is passed through.
+policy=$root/usr/share/polkit-1/actions/org.korvel.route-helper.policy
 problems=()
-for line in '<action id="org.korvel.run">' \
-  '<allow_any>auth_admin</allow_any>' \
-  '<allow_inactive>auth_admin</allow_inactive>' \
-  '<allow_active>auth_admin</allow_active>' \
-  '<annotate key="org.freedesktop.policykit.exec.path">/usr/bin/korvel</annotate>' \
-  '<annotate key="org.freedesktop.policykit.exec.allow_gui">true</annotate>'; do
+for line in '<action id="org.korvel.route-helper">' \
+  '<allow_any>auth_admin_keep</allow_any>' \
+  '<allow_inactive>auth_admin_keep</allow_inactive>' \
+  '<allow_active>auth_admin_keep</allow_active>' \
+  '<annotate key="org.freedesktop.policykit.exec.path">/usr/libexec/korvel/korvel-route-helper</annotate>'; do
   grep -qF -- "$line" "$policy" || problems+=("missing: $line")
 done
+grep -q allow_gui "$policy" && problems+=("the helper has no display to be allowed")
 if [ ${#problems[@]} -eq 0 ]; then
-  pass "polkit action: admin authentication, the installed path, GUI allowed"
+  pass "polkit action: the installed helper's path, admin authentication kept"
 else
-  fail "polkit action: admin authentication, the installed path, GUI allowed" "${problems[@]}"
+  fail "polkit action: the installed helper's path, admin authentication kept" "${problems[@]}"
 fi
 if command -v xmllint >/dev/null; then
   if xmllint --noout "$policy" 2>"$work/xmllint.log"; then
@@ -142,23 +147,27 @@ else
   skip "polkit action is well-formed XML" "xmllint is not installed"
 fi
 
-# The menu entry goes through the launcher, which asks pkexec for the installed program.
+# The menu entry starts the program itself, as the user.
 desktop=$root/usr/share/applications/korvel.desktop
-launcher=$root/usr/bin/korvel-pkexec
 problems=()
 for line in '[Desktop Entry]' 'Type=Application' 'Name=Korvel' 'Categories=System;' \
-  'Exec=/usr/bin/korvel-pkexec' 'TryExec=/usr/bin/korvel' 'Icon=korvel' 'Terminal=false'; do
+  'Exec=/usr/bin/korvel' 'TryExec=/usr/bin/korvel' 'Icon=korvel' 'Terminal=false'; do
   grep -qxF -- "$line" "$desktop" || problems+=("desktop entry lacks: $line")
 done
-grep -qxF -- "korvel='/usr/bin/korvel'" "$launcher" || problems+=("launcher names another program")
-# shellcheck disable=SC2016  # the launcher's own text
-grep -qxF -- 'exec pkexec "$korvel"' "$launcher" || problems+=("launcher does not use pkexec")
-[ -x "$launcher" ] && sh -n "$launcher" || problems+=("launcher is not an executable shell script")
+grep -q pkexec "$desktop" && problems+=("the menu entry goes through pkexec")
 if [ ${#problems[@]} -eq 0 ]; then
-  pass "desktop entry starts the launcher, the launcher runs the program through pkexec"
+  pass "desktop entry starts the installed program as the user"
 else
-  fail "desktop entry starts the launcher, the launcher runs the program through pkexec" \
-    "${problems[@]}"
+  fail "desktop entry starts the installed program as the user" "${problems[@]}"
+fi
+
+# The one part that runs as root is small and links no toolkit.
+helper=$root/usr/libexec/korvel/korvel-route-helper
+needed=$(readelf --dynamic "$helper" 2>&1 | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+if [ -x "$helper" ] && [ -n "$needed" ] && ! grep -Eqi 'qt|gui|x11|xcb|wayland' <<<"$needed"; then
+  pass "the route helper links no toolkit ($(stat -c %s "$helper") bytes: $needed)"
+else
+  fail "the route helper links no toolkit" "$needed"
 fi
 
 if command -v desktop-file-validate >/dev/null; then

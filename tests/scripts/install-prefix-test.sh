@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build under prefixes holding characters that mean something in the files which
-# name the installed program (shell quotes, XML markup, desktop-entry quoting), and reads each
-# file as its own reader does: the launcher must start the program, the desktop entry's command
-# (parsed by GLib, through gio) must start the launcher, and the polkit action must be
-# well-formed XML that names the program, in the folder polkitd reads whatever the prefix. A
-# prefix with a line break or a % is refused (GLib's menus cannot start a program whose path
-# holds a %, however it is quoted), and so is an install that cannot write that folder; a refused
-# install copies nothing. The installed program is replaced by a stand-in that only leaves a
-# mark. Each install goes into a throwaway root (DESTDIR), and the prefix's part of it is then
-# moved to the prefix itself, as a package manager unpacks a package.
+# name the installed program and its route helper (XML markup, desktop-entry quoting, shell
+# quotes), and reads each file as its own reader does: the desktop entry's command (parsed by
+# GLib, through gio) must start the program, and the polkit action must be well-formed XML that
+# names the installed helper, in the folder polkitd reads whatever the prefix. A prefix with a
+# line break or a % is refused (GLib's menus cannot start a program whose path holds a %, however
+# it is quoted), and so is an install that cannot write that folder; a refused install copies
+# nothing. The installed program is replaced by a stand-in that only leaves a mark. Each install
+# goes into a throwaway root (DESTDIR), and the prefix's part of it is then moved to the prefix
+# itself, as a package manager unpacks a package.
 #
 #   install-prefix-test.sh BUILD_DIR
 set -uo pipefail
@@ -19,13 +19,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "install-prefix-test.sh runs the launcher as root would: run it as root." >&2
+  echo "install-prefix-test.sh installs as root would: run it as root." >&2
   exit 1
 fi
 
 export KORVEL_TEST_MARK=$work/mark
 
-# The stand-in leaves the mark; the launcher and the desktop entry must lead to it.
+# The stand-in leaves the mark; the desktop entry must lead to it.
 stand_in() {
   printf '#!/bin/sh\necho started >"$KORVEL_TEST_MARK"\n' >"$1"
   chmod 755 "$1"
@@ -57,27 +57,23 @@ check_prefix() {
   cp -a "$stage$prefix" "$prefix"
   stand_in "$prefix/bin/korvel"
 
-  rm -f "$KORVEL_TEST_MARK"
-  if ! sh -n "$prefix/bin/korvel-pkexec" 2>"$work/sh.log"; then
-    problems+=("launcher: $(cat "$work/sh.log")")
-  elif ! "$prefix/bin/korvel-pkexec" >"$work/launcher.log" 2>&1 || ! started_within 1; then
-    problems+=("the launcher did not start the program: $(cat "$work/launcher.log")")
-  fi
+  [ -x "$prefix/libexec/korvel/korvel-route-helper" ] || problems+=("no route helper")
 
   [ ! -e "$prefix/share/polkit-1" ] || problems+=("a polkit folder under the prefix")
-  policy=$stage/usr/share/polkit-1/actions/org.korvel.policy
+  policy=$stage/usr/share/polkit-1/actions/org.korvel.route-helper.policy
   if ! xmllint --noout "$policy" 2>"$work/xml.log"; then
     problems+=("polkit action: $(cat "$work/xml.log")")
   else
     path=$(xmllint --xpath \
       'string(//annotate[@key="org.freedesktop.policykit.exec.path"])' "$policy")
-    [ "$path" = "$prefix/bin/korvel" ] || problems+=("polkit action names $path")
+    [ "$path" = "$prefix/libexec/korvel/korvel-route-helper" ] ||
+      problems+=("polkit action names $path")
   fi
 
   rm -f "$KORVEL_TEST_MARK"
   if ! gio launch "$prefix/share/applications/korvel.desktop" >"$work/gio.log" 2>&1 ||
     ! started_within 50; then
-    problems+=("the desktop entry did not start the launcher: $(cat "$work/gio.log")")
+    problems+=("the desktop entry did not start the program: $(cat "$work/gio.log")")
   fi
 
   if [ ${#problems[@]} -eq 0 ]; then

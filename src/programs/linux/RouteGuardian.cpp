@@ -1,4 +1,4 @@
-#include "ui/qt/RouteGuardian.h"
+#include "programs/linux/RouteGuardian.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
