@@ -1,7 +1,7 @@
 # The layer order of src/, highest first, and the check that every #include "folder/..." in it
 # runs downward. A folder's subfolders (platform/linux beside platform/memory) may use their
 # parent's files but not each other's, and the parent may not use theirs.
-set(KORVEL_LAYERS ui app handler routing adapters platform)
+set(KORVEL_LAYERS programs ui app handler routing adapters platform)
 
 # The folder of a path relative to src/, "" for a file at the top.
 function(korvel_folder_of path out)

@@ -5,6 +5,11 @@
 //   settext <id> <t>   sets the text of an edit of the main dialog
 //   log                selects every log line, copies them (WM_COPY) and prints the clipboard
 //   clipboard          prints the clipboard's text
+//   click <id>         clicks a button of the main dialog (its BN_CLICKED command)
+//   pid                prints the Windows process id of the dialog's process
+//   box <id>           prints a control's screen rectangle: left top width height
+//   topline            prints the index of the log's top line
+//   count <text>       prints how many log lines start with the text
 //   about              chooses the window menu's About command; prints the About box's title
 //                      and last line, and closes it
 //   message            prints the title and text of the message box the dialog shows, and
@@ -132,6 +137,22 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
     SendMessageW(log, LB_SETSEL, TRUE, -1);
     SendMessageW(log, WM_COPY, 0, 0);
     Print(ReadClipboard());
+  } else if (command == "click" && argc > 2) {
+    const int id = std::atoi(argv[2]);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  } else if (command == "box" && argc > 2) {
+    RECT bounds{};
+    GetWindowRect(GetDlgItem(dialog, std::atoi(argv[2])), &bounds);
+    std::printf("%ld %ld %ld %ld\n", bounds.left, bounds.top, bounds.right - bounds.left,
+                bounds.bottom - bounds.top);
+  } else if (command == "pid") {
+    DWORD id = 0;
+    GetWindowThreadProcessId(dialog, &id);
+    std::printf("%lu\n", id);
+  } else if (command == "topline") {
+    std::printf("%ld\n", static_cast<long>(SendMessageW(GetDlgItem(dialog, korvel::kIdLogView),
+                                                        LB_GETTOPINDEX, 0, 0)));
   } else if (command == "clipboard") {
     Print(ReadClipboard());
   } else if (command == "about") {

@@ -131,6 +131,18 @@ DWORD WindowsRulesStandIn::Create(const MIB_IPFORWARDROW& row) {
   return NO_ERROR;
 }
 
+void WindowsRulesStandIn::FillWithRoutes(size_t count) {
+  if (interfaces_.empty()) {
+    return;
+  }
+  const StandInInterface& first = interfaces_.front();
+  for (size_t i = 0; i < count; ++i) {
+    const auto network = static_cast<DWORD>(0x01000000 + (i << 8));
+    routes_.push_back({htonl(network), Address("255.255.255.0"), Address(first.gateway.c_str()),
+                       first.index, MIB_IPPROTO_NETMGMT, 0});
+  }
+}
+
 DWORD WindowsRulesStandIn::Delete(const MIB_IPFORWARDROW& row) {
   Load();
   deleteCalls.push_back(row);
@@ -299,7 +311,7 @@ void WindowsRulesStandIn::Trace(const MIB_IPFORWARDROW& row, DWORD status) const
   if (trace_.empty()) {
     return;
   }
-  std::ofstream out(trace_, std::ios::app);
+  std::ofstream out(trace_, std::ios::app | std::ios::binary);
   out << "delete " << Dotted(row.dwForwardDest) << ' ' << Dotted(row.dwForwardMask) << ' '
       << Dotted(row.dwForwardNextHop) << ' ' << row.dwForwardIfIndex << ' ' << role_ << ' '
       << status << '\n';

@@ -46,6 +46,9 @@ class WindowsRulesStandIn {
   // A route some other maker created, under the same rules as any creation.
   DWORD Create(const MIB_IPFORWARDROW& row);
   DWORD Delete(const MIB_IPFORWARDROW& row);
+  // count routes of another maker, to 1.0.0.0/24 and on, through the first interface's gateway:
+  // a long table without the cost of count creations.
+  void FillWithRoutes(size_t count);
   // The table as GetIpForwardTable lists it.
   std::vector<MIB_IPFORWARDROW> Listing() const;
 
