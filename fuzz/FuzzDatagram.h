@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/linux/NetlinkReply.h"
+#include "platform/linux/netlink/NetlinkReply.h"
 
 namespace korvel::linux_platform::fuzz {
 

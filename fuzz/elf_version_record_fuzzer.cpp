@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "platform/linux/ByteSource.h"
-#include "platform/linux/ElfVersionRecord.h"
-#include "platform/linux/VersionNoteLayout.h"
+#include "platform/linux/image/ByteSource.h"
+#include "platform/linux/image/ElfVersionRecord.h"
+#include "platform/linux/image/VersionNoteLayout.h"
 
 using namespace korvel;
 using namespace korvel::linux_platform;

@@ -8,10 +8,10 @@
 
 #include "FuzzCheck.h"
 #include "FuzzDatagram.h"
-#include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/RouteMessage.h"
-#include "platform/linux/RouteRebuild.h"
-#include "platform/linux/RouteRowMapping.h"
+#include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/RouteMessage.h"
+#include "platform/linux/route/RouteRebuild.h"
+#include "platform/linux/route/RouteRowMapping.h"
 
 using namespace korvel;
 using namespace korvel::linux_platform;

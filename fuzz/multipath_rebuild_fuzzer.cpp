@@ -12,8 +12,8 @@
 
 #include "FuzzCheck.h"
 #include "FuzzDatagram.h"
-#include "platform/linux/RouteMessage.h"
-#include "platform/linux/RouteRebuild.h"
+#include "platform/linux/route/RouteMessage.h"
+#include "platform/linux/route/RouteRebuild.h"
 
 using namespace korvel;
 using namespace korvel::linux_platform;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/linux/AdapterQuery.h"
 #include "platform/linux/KernelDatagram.h"
+#include "platform/linux/link/AdapterQuery.h"
 
 using namespace korvel;
 using namespace korvel::linux_platform;

@@ -9,9 +9,9 @@
 
 #include "app/ProductVersion.h"
 #include "elf/ProbeFiles.h"
-#include "platform/linux/ByteSource.h"
-#include "platform/linux/ElfVersionRecord.h"
-#include "platform/linux/VersionNoteLayout.h"
+#include "platform/linux/image/ByteSource.h"
+#include "platform/linux/image/ElfVersionRecord.h"
+#include "platform/linux/image/VersionNoteLayout.h"
 
 namespace korvel::testing {
 using namespace korvel::linux_platform;

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/linux/VersionNoteLayout.h"
+#include "platform/linux/image/VersionNoteLayout.h"
 
 namespace korvel::testing {
 using namespace korvel::linux_platform;

@@ -3,9 +3,11 @@
 # parent's files but not each other's, and the parent may not use theirs.
 set(KORVEL_LAYERS programs ui app handler routing adapters platform)
 
-# The folder of a path relative to src/, "" for a file at the top.
+# The folder of a path relative to src/ as far as the layer order sees it: at most two levels
+# (platform/linux/route counts as platform/linux), "" for a file at the top.
 function(korvel_folder_of path out)
   get_filename_component(folder "${path}" DIRECTORY)
+  string(REGEX REPLACE "^([^/]+/[^/]+)/.*" "\\1" folder "${folder}")
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 

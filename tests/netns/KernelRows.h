@@ -8,7 +8,7 @@
 
 #include "platform/IpHelper.h"
 #include "platform/TwoCallRead.h"
-#include "platform/linux/LinuxRouteKey.h"
+#include "platform/linux/route/LinuxRouteKey.h"
 #include "support/IpRouteRows.h"
 
 namespace korvel::test {

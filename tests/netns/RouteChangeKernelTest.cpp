@@ -8,7 +8,7 @@
 
 #include "netns/KernelRows.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "platform/linux/LinuxRouteKey.h"
+#include "platform/linux/route/LinuxRouteKey.h"
 #include "routing/RoutePrimitives.h"
 #include "support/NetnsFixture.h"
 

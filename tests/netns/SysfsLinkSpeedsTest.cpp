@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/LinkType.h"
-#include "platform/linux/SysfsLinkSpeeds.h"
+#include "platform/linux/link/LinkType.h"
+#include "platform/linux/sysfs/SysfsLinkSpeeds.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

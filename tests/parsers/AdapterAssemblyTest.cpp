@@ -5,9 +5,9 @@
 #include <linux/if_arp.h>
 
 #include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/AdapterQuery.h"
-#include "platform/linux/LinkMessage.h"
-#include "platform/linux/LinkType.h"
+#include "platform/linux/link/AdapterQuery.h"
+#include "platform/linux/link/LinkMessage.h"
+#include "platform/linux/link/LinkType.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/NetlinkReply.h"
+#include "platform/linux/netlink/NetlinkReply.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

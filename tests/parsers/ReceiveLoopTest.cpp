@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/NetlinkConnection.h"
+#include "platform/linux/netlink/NetlinkConnection.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

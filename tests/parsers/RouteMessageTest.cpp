@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/RouteMessage.h"
+#include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/RouteMessage.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/RouteMessage.h"
-#include "platform/linux/RouteRebuild.h"
-#include "platform/linux/RouteRequest.h"
-#include "platform/linux/RouteRowMapping.h"
+#include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/RouteMessage.h"
+#include "platform/linux/route/RouteRebuild.h"
+#include "platform/linux/route/RouteRequest.h"
+#include "platform/linux/route/RouteRowMapping.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/rtnetlink.h>
 
-#include "platform/linux/RouteRowMapping.h"
+#include "platform/linux/route/RouteRowMapping.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/ProductVersion.h"
-#include "platform/linux/LinuxProgramImage.h"
+#include "platform/linux/image/LinuxProgramImage.h"
 
 int main() {
   korvel::linux_platform::LinuxProgramImage image;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/linux/NetlinkReply.h"
-#include "platform/linux/RouteMessage.h"
-#include "platform/linux/RouteRebuild.h"
+#include "platform/linux/netlink/NetlinkReply.h"
+#include "platform/linux/route/RouteMessage.h"
+#include "platform/linux/route/RouteRebuild.h"
 
 namespace korvel::linux_platform {
 

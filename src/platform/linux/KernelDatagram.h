@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/ForwardRow.h"
-#include "platform/linux/LinkMessage.h"
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/link/LinkMessage.h"
 
 namespace korvel::linux_platform {
 

@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "platform/BufferProtocol.h"
-#include "platform/linux/AdapterQuery.h"
-#include "platform/linux/InterfaceMetric.h"
-#include "platform/linux/LinuxRouteKey.h"
-#include "platform/linux/NetlinkSocket.h"
-#include "platform/linux/RouteChange.h"
-#include "platform/linux/RouteDump.h"
-#include "platform/linux/RouteRowMapping.h"
-#include "platform/linux/SysfsLinkSpeeds.h"
+#include "platform/linux/link/AdapterQuery.h"
+#include "platform/linux/link/InterfaceMetric.h"
+#include "platform/linux/netlink/NetlinkSocket.h"
+#include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/RouteChange.h"
+#include "platform/linux/route/RouteDump.h"
+#include "platform/linux/route/RouteRowMapping.h"
+#include "platform/linux/sysfs/SysfsLinkSpeeds.h"
 
 namespace korvel::linux_platform {
 

@@ -5,8 +5,8 @@
 #include "platform/ForwardTableBlock.h"
 #include "platform/IpHelper.h"
 #include "platform/linux/LinuxError.h"
-#include "platform/linux/NetlinkConnection.h"
-#include "platform/linux/NetlinkSocket.h"
+#include "platform/linux/netlink/NetlinkConnection.h"
+#include "platform/linux/netlink/NetlinkSocket.h"
 
 namespace korvel::linux_platform {
 

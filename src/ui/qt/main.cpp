@@ -5,7 +5,7 @@
 #include "app/KorvelApp.h"
 #include "platform/RouteChangeRight.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "platform/linux/LinuxProgramImage.h"
+#include "platform/linux/image/LinuxProgramImage.h"
 #include "ui/qt/ApplicationIcon.h"
 #include "ui/qt/ApplicationName.h"
 #include "ui/qt/DisplayCheck.h"

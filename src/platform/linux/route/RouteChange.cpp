@@ -1,0 +1,37 @@
+#include "platform/linux/route/RouteChange.h"
+
+#include <optional>
+
+#include "platform/linux/netlink/NetlinkConnection.h"
+#include "platform/linux/route/LinuxRouteKey.h"
+#include "platform/linux/route/MultipathHopRemoval.h"
+#include "platform/linux/route/RouteRequest.h"
+
+namespace korvel::linux_platform {
+
+Error CreateRoute(NetlinkConnection& connection, const ForwardRow& row) {
+  std::optional<NetlinkRequest> request;
+  if (Error status = BuildCreateRequest(row, request); status != kOk) {
+    return status;
+  }
+  return connection.Command(*request);
+}
+
+Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row) {
+  LinuxRouteKey key = DecodeRouteKey(row.key);
+  if (key.nextHopCount > 1) {
+    // The hops of a route that uses a nexthop group belong to the group, which other routes may
+    // share; taking one out would turn the route into one that no longer uses the group.
+    if (key.nexthopId != 0) {
+      return EOPNOTSUPP;
+    }
+    return RemoveMultipathHop(connection, row);
+  }
+  std::optional<NetlinkRequest> request;
+  if (Error status = BuildDeleteRequest(row, request); status != kOk) {
+    return status;
+  }
+  return connection.Command(*request);
+}
+
+}  // namespace korvel::linux_platform

@@ -1,0 +1,111 @@
+#include "platform/linux/route/RouteRebuild.h"
+
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/linux/route/NextHopWalk.h"
+
+namespace korvel::linux_platform {
+
+namespace {
+
+// The configured flags count: a multipath route may hold the same gateway on the same interface
+// twice, once on-link and once not, and each row must find its own hop.
+bool SameHop(const RouteHop& hop, const ForwardRow& row, const LinuxRouteKey& key) {
+  return hop.gateway == row.dwForwardNextHop && hop.ifIndex == row.dwForwardIfIndex &&
+         hop.weight == key.nextHopWeight && (hop.flags & kConfiguredHopFlags) == key.nextHopFlags;
+}
+
+// The next hops of RTA_MULTIPATH, without the skipped one, as a new RTA_MULTIPATH payload.
+// Next-hop flags the kernel only reports (dead, link down, offload) are left out.
+Error CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vector<char>& payload,
+               size_t* kept) {
+  size_t index = 0;
+  return ForEachNextHop(mnl_attr_get_payload(&multipath), mnl_attr_get_payload_len(&multipath),
+                        [&](const NextHopRecord& record) {
+                          if (index++ == skipHop) {
+                            return kOk;
+                          }
+                          size_t start = payload.size();
+                          payload.insert(payload.end(), record.bytes, record.bytes + record.length);
+                          payload.resize(start + RTNH_ALIGN(record.length), 0);
+                          auto* copy = reinterpret_cast<rtnexthop*>(payload.data() + start);
+                          copy->rtnh_flags &= RTNH_F_ONLINK;
+                          ++*kept;
+                          return kOk;
+                        });
+}
+
+// The attributes of kRoutePolicies that identify a route, in the order of attribute type.
+void PutIdentifyingAttributes(const RouteAttributes& attributes, NetlinkRequest& request) {
+  for (uint16_t type = 0; type <= RTA_MAX; ++type) {
+    const AttributePolicy* policy = kRoutePolicies.Find(type);
+    const nlattr* attribute = attributes[type];
+    if (policy != nullptr && policy->identifiesRoute && attribute != nullptr) {
+      request.PutBytes(type, mnl_attr_get_payload(attribute), mnl_attr_get_payload_len(attribute));
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<size_t> RowHopIndex(const RouteFacts& facts, const ForwardRow& row) {
+  LinuxRouteKey key = DecodeRouteKey(row.key);
+  for (size_t i = 0; i < facts.hops.size(); ++i) {
+    if (SameHop(facts.hops[i], row, key)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool RouteHoldsRowHop(const RouteFacts& facts, const ForwardRow& row) {
+  if (!facts.multipath || facts.destination != row.dwForwardDest ||
+      facts.priority != row.dwForwardMetric1) {
+    return false;
+  }
+  LinuxRouteKey key = DecodeRouteKey(row.key);
+  for (const RouteHop& hop : facts.hops) {
+    if (SameHop(hop, row, key)) {
+      return RouteKeyOf(facts, hop) == key;
+    }
+  }
+  return false;
+}
+
+Error RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags,
+                            std::optional<size_t> skipHop, std::optional<NetlinkRequest>& request) {
+  if (route.nlmsg_type != RTM_NEWROUTE || mnl_nlmsg_get_payload_len(&route) < sizeof(rtmsg)) {
+    return MalformedMessage();
+  }
+  RouteAttributes attributes;
+  if (Error error = ParseRouteAttributes(route, attributes); error != kOk) {
+    return error;
+  }
+  const nlattr* multipath = attributes[RTA_MULTIPATH];
+  if (multipath == nullptr) {
+    return EINVAL;
+  }
+  rtmsg header;
+  std::memcpy(&header, mnl_nlmsg_get_payload(&route), sizeof header);
+  header.rtm_flags = 0;
+  request.emplace(type, flags, route.nlmsg_len + NetlinkRequest::kDefaultCapacity);
+  *request->PutHeader<rtmsg>() = header;
+  PutIdentifyingAttributes(attributes, *request);
+  std::vector<char> hops;
+  size_t kept = 0;
+  if (Error error = CopyHops(*multipath, skipHop, hops, &kept); error != kOk) {
+    return error;
+  }
+  if (kept == 0) {
+    return EINVAL;
+  }
+  request->PutBytes(RTA_MULTIPATH, hops.data(), hops.size());
+  return kOk;
+}
+
+}  // namespace korvel::linux_platform
