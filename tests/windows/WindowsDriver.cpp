@@ -6,6 +6,7 @@
 //   log                selects every log line, copies them (WM_COPY) and prints the clipboard
 //   clipboard          prints the clipboard's text
 //   click <id>         clicks a button of the main dialog (its BN_CLICKED command)
+//   select <item>      selects an item of the Src Ip box, as a choice by the user does
 //   pid                prints the Windows process id of the dialog's process
 //   box <id>           prints a control's screen rectangle: left top width height
 //   topline            prints the index of the log's top line
@@ -146,6 +147,11 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
     GetWindowRect(GetDlgItem(dialog, std::atoi(argv[2])), &bounds);
     std::printf("%ld %ld %ld %ld\n", bounds.left, bounds.top, bounds.right - bounds.left,
                 bounds.bottom - bounds.top);
+  } else if (command == "select" && argc > 2) {
+    HWND box = GetDlgItem(dialog, korvel::kIdSrcIp);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(argv[2])), 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(korvel::kIdSrcIp, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
   } else if (command == "pid") {
     DWORD id = 0;
     GetWindowThreadProcessId(dialog, &id);

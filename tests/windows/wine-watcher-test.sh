@@ -93,7 +93,20 @@ check "end of session: each route deleted exactly once, at WM_ENDSESSION" \
   "$(deleted_by korvel)" "$(sort "$trace")"
 
 # --- Orderly close (Cancel): the dialog's teardown deletes them, the watcher hears the goodbye.
+# Before it, the window's other route buttons: the third Src Ip (interface metric 50), "Add
+# Route" and "Remove" of 46.0.0.0/8, "Handler List", then "Clear" empties the log.
 start_with_two_routes
+drive select 2 && sleep 0.5
+drive settext 1003 46 && drive click 1004 && drive click 1005 && drive click 1011 && sleep 1
+check "Src Ip, Add Route, Remove and Handler List in the window" \
+  "SUCCESS Adding- Dest:46.0.0.0 Mask:255.0.0.0 Gate:172.16.0.1 IP:172.16.0.9 Metric:50
+SUCCESS Deleting - Dest:46.0.0.0
+--- List Route Handler Tables (2) ---
+Table[0] Add:T CAI:44 Dest:44.0.0.0 Gate:192.168.1.1
+Table[1] Add:T CAI:45 Dest:45.0.0.0 Gate:0.0.0.0" "$(drive log | tail -5)"
+drive click 1008 && sleep 0.5
+check "Clear empties the log" "" "$(drive log)"
+: >"$trace"
 drive click 2
 check "orderly close: every process ends" ended "$(ended)"
 check "orderly close: each route deleted exactly once, never again by the watcher" \
