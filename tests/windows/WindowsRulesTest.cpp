@@ -54,6 +54,62 @@ struct WindowsMachine {
   std::vector<MIB_IPFORWARDROW> Listing() const { return windows.Listing(); }
 };
 
+// --- The stand-in's own rules, as the system's codes
+
+TEST(WindowsRulesTest, TheStandInAnswersAsWindowsDocuments) {
+  struct Case {
+    const char* what;
+    void (*arrange)(WindowsRulesStandIn&);
+    DWORD (*call)(WindowsRulesStandIn&);
+    DWORD status;
+  } cases[] = {
+      {"create", [](WindowsRulesStandIn&) {},
+       [](WindowsRulesStandIn& w) { return w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); },
+       NO_ERROR},
+      {"create without an elevated token", [](WindowsRulesStandIn& w) { w.SetElevated(false); },
+       [](WindowsRulesStandIn& w) { return w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); },
+       ERROR_ACCESS_DENIED},
+      {"create of another protocol", [](WindowsRulesStandIn&) {},
+       [](WindowsRulesStandIn& w) {
+         MIB_IPFORWARDROW row = Row(Address("44.0.0.0"), 0, 12, 25);
+         row.dwForwardProto = MIB_IPPROTO_LOCAL;
+         return w.Create(row);
+       },
+       ERROR_INVALID_PARAMETER},
+      {"create with a mask that is no subnet mask", [](WindowsRulesStandIn&) {},
+       [](WindowsRulesStandIn& w) {
+         MIB_IPFORWARDROW row = Row(Address("44.0.0.0"), 0, 12, 25);
+         row.dwForwardMask = Address("255.0.255.0");
+         return w.Create(row);
+       },
+       ERROR_INVALID_PARAMETER},
+      {"create below the interface's metric", [](WindowsRulesStandIn&) {},
+       [](WindowsRulesStandIn& w) { return w.Create(Row(Address("44.0.0.0"), 0, 12, 24)); },
+       ERROR_BAD_ARGUMENTS},
+      {"create of a route already there, named by the interface's address",
+       [](WindowsRulesStandIn& w) { w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); },
+       [](WindowsRulesStandIn& w) {
+         return w.Create(Row(Address("44.0.0.0"), Address("10.20.0.5"), 12, 40));
+       },
+       ERROR_OBJECT_ALREADY_EXISTS},
+      {"delete of a route that is not there", [](WindowsRulesStandIn&) {},
+       [](WindowsRulesStandIn& w) { return w.Delete(Row(Address("44.0.0.0"), 0, 12, 25)); },
+       ERROR_NOT_FOUND},
+      {"delete of the route on another interface",
+       [](WindowsRulesStandIn& w) { w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); },
+       [](WindowsRulesStandIn& w) { return w.Delete(Row(Address("44.0.0.0"), 0, 11, 25)); },
+       ERROR_NOT_FOUND},
+      {"delete as listed",
+       [](WindowsRulesStandIn& w) { w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); },
+       [](WindowsRulesStandIn& w) { return w.Delete(w.Listing().at(0)); }, NO_ERROR},
+  };
+  for (const Case& c : cases) {
+    WindowsMachine machine;
+    c.arrange(machine.windows);
+    EXPECT_EQ(c.call(machine.windows), c.status) << c.what;
+  }
+}
+
 // --- Route primitives
 
 TEST(WindowsRulesTest, AddRouteMakesWhatWindowsAccepts) {
@@ -171,38 +227,35 @@ TEST(WindowsRulesTest, DeleteRouteDeletesTheFirstRowToTheDestinationAsListed) {
     void (*arrange)(WindowsRulesStandIn&);
     bool deleted;
     size_t left;
-    DWORD status;
+    size_t deleteCalls;
   } cases[] = {
       {"through a gateway",
        [](WindowsRulesStandIn& w) {
          w.Create(Row(Address("44.0.0.0"), Address("192.168.1.1"), 11, 25));
        },
-       true, 0, NO_ERROR},
+       true, 0, 1},
       {"on-link, listed through the interface's address",
-       [](WindowsRulesStandIn& w) { w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); }, true, 0,
-       NO_ERROR},
+       [](WindowsRulesStandIn& w) { w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); }, true, 0, 1},
       {"two: the first goes",
        [](WindowsRulesStandIn& w) {
          w.Create(Row(Address("44.0.0.0"), Address("192.168.1.1"), 11, 25));
          w.Create(Row(Address("44.0.0.0"), 0, 12, 25));
        },
-       true, 1, NO_ERROR},
-      {"no route: nothing is deleted", [](WindowsRulesStandIn&) {}, false, 0, 0},
+       true, 1, 1},
+      {"no route: nothing is asked", [](WindowsRulesStandIn&) {}, false, 0, 0},
       {"without an elevated token (5)",
        [](WindowsRulesStandIn& w) {
          w.Create(Row(Address("44.0.0.0"), Address("192.168.1.1"), 11, 25));
          w.SetElevated(false);
        },
-       false, 1, ERROR_ACCESS_DENIED},
+       false, 1, 1},
   };
   for (const Case& c : cases) {
     WindowsMachine machine;
     c.arrange(machine.windows);
     EXPECT_EQ(DeleteRoute(machine.platform, kNet44), c.deleted) << c.what;
     EXPECT_EQ(machine.Listing().size(), c.left) << c.what;
-    if (c.status != 0) {
-      ASSERT_EQ(machine.windows.deleteCalls.size(), 1u) << c.what;
-    }
+    EXPECT_EQ(machine.windows.deleteCalls.size(), c.deleteCalls) << c.what;
   }
 }
 

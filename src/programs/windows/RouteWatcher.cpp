@@ -50,6 +50,8 @@ bool StartWatcher(HANDLE pipeReadEnd, HANDLE self) {
       program, {reinterpret_cast<uintptr_t>(pipeReadEnd), reinterpret_cast<uintptr_t>(self)});
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // A process without a window would otherwise show the "starting" cursor for a while.
+  startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
   PROCESS_INFORMATION started{};
   // CreateProcessW may write into the command line: it gets a buffer of its own.
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
