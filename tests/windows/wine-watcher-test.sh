@@ -78,12 +78,19 @@ deleted_by() {  # the trace expected when <role> deleted both routes
 }
 ended() { all_ended && echo ended || echo "still running"; }
 
-# --- Forced end: taskkill /f ends the dialog's process without any of its code running.
+# --- Forced end: taskkill /f ends the dialog's process without any of its code running. Before
+# it, the handler's Remove of 45.0.0.0: the watcher hears that it no longer has to answer for it.
 start_with_two_routes
+drive settext 1003 45 && drive click 1010
+for _ in $(seq 50); do
+  drive log | grep -q '^SUCCEED Handler Delete CAI:45$' && break
+  sleep 0.2
+done
 "$wine_run" taskkill /f /pid "$(drive pid)" >/dev/null
 check "taskkill /f: every process ends" ended "$(ended)"
-check "taskkill /f: the watcher deletes each recorded route exactly once" \
-  "$(deleted_by watcher)" "$(sort "$trace")"
+check "taskkill /f: the watcher deletes the route still recorded, exactly once" \
+  "delete 44.0.0.0 255.0.0.0 192.168.1.1 11 watcher 0
+delete 45.0.0.0 255.0.0.0 10.20.0.5 12 korvel 0" "$(sort "$trace")"
 
 # --- End of session: Windows ends the program after WM_ENDSESSION; its routes go in it.
 start_with_two_routes
