@@ -3,6 +3,7 @@
 //   where <id>         prints the screen position of a control's centre: x y
 //   geometry           prints the dialog's frame as WxH+X+Y
 //   settext <id> <t>   sets the text of an edit of the main dialog
+//   text <id>          prints the text of a control of the main dialog
 //   log                selects every log line, copies them (WM_COPY) and prints the clipboard
 //   clipboard          prints the clipboard's text
 //   click <id>         clicks a button of the main dialog (its BN_CLICKED command)
@@ -133,6 +134,8 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
                 bounds.left, bounds.top);
   } else if (command == "settext" && argc > 3) {
     SetWindowTextW(GetDlgItem(dialog, std::atoi(argv[2])), WidenUtf8(argv[3]).c_str());
+  } else if (command == "text" && argc > 2) {
+    Print(TextOf(GetDlgItem(dialog, std::atoi(argv[2]))));
   } else if (command == "log") {
     HWND log = GetDlgItem(dialog, korvel::kIdLogView);
     SendMessageW(log, LB_SETSEL, TRUE, -1);

@@ -59,8 +59,12 @@ all_ended() { timeout 60 "$wineserver" -w; }
 start_with_two_routes() {
   rm -f "$state" && : >"$trace"
   "$wine_run" "$program" &
-  # The dialog fills its fields once it is up; what is typed before that would be overwritten.
-  drive caption >/dev/null && sleep 1
+  # The dialog fills its fields (CAI 12) at the end of its start-up; what is typed before that
+  # would be overwritten.
+  for _ in $(seq 100); do
+    [ "$(drive text 1003)" = 12 ] && break
+    sleep 0.2
+  done
   drive settext 1003 44 && drive settext 1002 192.168.1.1 && drive click 1009
   drive settext 1003 45 && drive settext 1002 0.0.0.0 && drive click 1009
   for _ in $(seq 100); do
