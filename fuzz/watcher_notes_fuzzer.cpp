@@ -1,7 +1,7 @@
 // The watcher's reader of the notes that arrive over its pipe: any bytes, cut into pieces of any
 // size as a pipe may deliver them. The first byte chooses the piece size; the rest is the stream.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
