@@ -11,7 +11,7 @@
 //   pid                prints the Windows process id of the dialog's process
 //   box <id>           prints a control's screen rectangle: left top width height
 //   topline            prints the index of the log's top line
-//   count <text>       prints how many log lines start with the text
+//   lines              prints how many lines the log holds
 //   about              chooses the window menu's About command; prints the About box's title
 //                      and last line, and closes it
 //   message            prints the title and text of the message box the dialog shows, and
@@ -159,6 +159,9 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
     DWORD id = 0;
     GetWindowThreadProcessId(dialog, &id);
     std::printf("%lu\n", id);
+  } else if (command == "lines") {
+    std::printf("%ld\n", static_cast<long>(SendMessageW(GetDlgItem(dialog, korvel::kIdLogView),
+                                                        LB_GETCOUNT, 0, 0)));
   } else if (command == "topline") {
     std::printf("%ld\n", static_cast<long>(SendMessageW(GetDlgItem(dialog, korvel::kIdLogView),
                                                         LB_GETTOPINDEX, 0, 0)));

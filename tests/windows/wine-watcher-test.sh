@@ -136,7 +136,7 @@ all_ended || true
 KORVEL_STANDIN_STATE='' KORVEL_STANDIN_ROUTES=70000 "$wine_run" "$program" &
 drive click 1006
 for _ in $(seq 150); do
-  [ "$(drive log | grep -c '^Row\[')" -ge 70000 ] && break
+  [ "$(drive lines)" -ge 70000 ] && break
   sleep 0.2
 done
 # The scroll bar runs down the list box's right edge, its box at the top below the arrow.
