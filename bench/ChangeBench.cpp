@@ -50,9 +50,7 @@ int main(int argc, char** argv) {
     return korvel::AddClassARoute(adapters, kDestination, "255.0.0.0", kGateway, metric);
   });
   steps.emplace_back("Remove", [&] { return korvel::RemoveClassARoute(platform, kDestination); });
-  steps.emplace_back("handler Add", [&] {
-    return handler.Add(kHandlerCai, kGateway, korvel::kHandlerRouteMetric);
-  });
+  steps.emplace_back("handler Add", [&] { return handler.Add(kHandlerCai, kGateway); });
   steps.emplace_back("handler Remove", [&] { return handler.Remove(kHandlerCai); });
 
   for (int i = 0; i < runs; ++i) {

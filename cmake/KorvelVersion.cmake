@@ -41,7 +41,7 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionNote.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/VersionNote.cpp @ONLY)
 add_library(korvel_version_record OBJECT ${CMAKE_CURRENT_BINARY_DIR}/generated/VersionNote.cpp)
-target_include_directories(korvel_version_record PRIVATE ${PROJECT_SOURCE_DIR}/src)
+korvel_layer(korvel_version_record platform/linux)
 target_link_libraries(korvel_version_record PRIVATE korvel_warnings)
 
 # Links the version record into an executable. Safe to call more than once for one target.

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/linux/KernelDatagram.h"
 #include "platform/linux/link/AdapterQuery.h"
+#include "support/KernelDatagram.h"
 
 using namespace korvel;
 using namespace korvel::linux_platform;

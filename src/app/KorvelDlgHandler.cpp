@@ -25,7 +25,7 @@ void CKorvelDlg::OnHandlerAdd() {
   if (!ReadFieldsForRouteChange()) {
     return;
   }
-  bool created = m_RouteHandlerTable.Add(m_nCAI, m_strGate, kHandlerRouteMetric);
+  bool created = m_RouteHandlerTable.Add(m_nCAI, m_strGate);
   std::string line = created ? "SUCCEED Handler Add CAI:" : "* FAIL Handler Add CAI:";
   line += std::to_string(m_nCAI) + "  Gate: " + m_strGate;
   AppendLine(line);

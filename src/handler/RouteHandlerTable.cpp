@@ -43,7 +43,7 @@ void RouteHandlerTable::RemoveAll() {
   entries_.clear();
 }
 
-bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) {
+bool RouteHandlerTable::Add(int32_t cai, std::string gateText) {
   const uint32_t destination = ClassADestination(cai);
   const uint32_t gateway = ParseIPv4(gateText);
 
@@ -61,7 +61,7 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText, uint32_t metric) 
   }
   ForwardRow route;
   const bool created = AddRoute(adapters_.platform(), destination, kClassAMask, gateway,
-                                interfaceIndex, metric, &route);
+                                interfaceIndex, kHandlerRouteMetric, &route);
   Append({created, cai, gateway, destination, created ? route : ForwardRow{}});
   if (created && watcher_ != nullptr) {
     watcher_->Created(route);

@@ -35,9 +35,9 @@ class RouteHandlerTable {
   ~RouteHandlerTable();
 
   // Remembers the pair (cai, gateway) unless it is already remembered or no adapter has the
-  // gateway, and creates its route. The entry stays, flagged, when the route could not be made.
-  // metric is kHandlerRouteMetric: a route made with another one is not found again.
-  bool Add(int32_t cai, std::string gateText, uint32_t metric);
+  // gateway, and creates its route, with kHandlerRouteMetric. The entry stays, flagged, when the
+  // route could not be made.
+  bool Add(int32_t cai, std::string gateText);
 
   // Forgets the first entry of cai and deletes its route if the entry created one.
   bool Remove(int32_t cai);

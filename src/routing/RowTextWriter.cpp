@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <tuple>
 
 namespace korvel {
 
@@ -90,13 +91,53 @@ char* PutSigned(char* at, uint32_t value) {
   return std::to_chars(at, at + kMaxSignedBytes, static_cast<int32_t>(value)).ptr;
 }
 
-char* PutNamed(char* at, std::string_view label, std::string_view name, uint32_t number) {
-  at = Put(at, label);
-  at = Put(at, name);
-  *at++ = '(';
-  at = PutSigned(at, number);
-  return Put(at, ") ");
-}
+// The pieces of a row's text. Each writes itself and knows the most bytes it can write, so that
+// the bound of the whole text follows from the same list of pieces that writes it.
+struct Literal {
+  std::string_view text;
+  constexpr size_t MaxBytes() const { return text.size(); }
+  char* Write(char* at, const ForwardRow&) const { return Put(at, text); }
+};
+
+struct Dotted {
+  uint32_t ForwardRow::*field;
+  constexpr size_t MaxBytes() const { return kMaxDottedBytes; }
+  char* Write(char* at, const ForwardRow& row) const { return PutDotted(at, row.*field); }
+};
+
+struct Signed {
+  uint32_t ForwardRow::*field;
+  constexpr size_t MaxBytes() const { return kMaxSignedBytes; }
+  char* Write(char* at, const ForwardRow& row) const { return PutSigned(at, row.*field); }
+};
+
+template <size_t N>
+struct Name {
+  uint32_t ForwardRow::*field;
+  const std::array<std::string_view, N>* names;
+  std::string_view unknown;
+  constexpr size_t MaxBytes() const { return LongestName(*names, unknown); }
+  char* Write(char* at, const ForwardRow& row) const {
+    return Put(at, NameOf(*names, row.*field, unknown));
+  }
+};
+
+// "Dest:a.b.c.d Mask:a.b.c.d Gate:a.b.c.d Adapt:%d Type:%s(%d) Proto:%s(%d) Metric:%d ". A
+// dotted address is followed by a piece of at least two bytes (see PutDotted).
+constexpr std::tuple kRowText{
+    Literal{"Dest:"},     Dotted{&ForwardRow::dwForwardDest},
+    Literal{" Mask:"},    Dotted{&ForwardRow::dwForwardMask},
+    Literal{" Gate:"},    Dotted{&ForwardRow::dwForwardNextHop},
+    Literal{" Adapt:"},   Signed{&ForwardRow::dwForwardIfIndex},
+    Literal{" Type:"},    Name<4>{&ForwardRow::dwForwardType, &kTypeNames, kUnknownType},
+    Literal{"("},         Signed{&ForwardRow::dwForwardType},
+    Literal{") Proto:"},  Name<15>{&ForwardRow::dwForwardProto, &kProtoNames, kUnknownProto},
+    Literal{"("},         Signed{&ForwardRow::dwForwardProto},
+    Literal{") Metric:"}, Signed{&ForwardRow::dwForwardMetric1},
+    Literal{" "}};
+
+constexpr size_t kRowTextBound =
+    std::apply([](const auto&... pieces) { return (pieces.MaxBytes() + ...); }, kRowText);
 
 }  // namespace
 
@@ -108,29 +149,13 @@ std::string_view ForwardProtoText(uint32_t proto) {
   return NameOf(kProtoNames, proto, kUnknownProto);
 }
 
-const size_t kMaxRowTextBytes =
-    std::string_view("Dest: Mask: Gate: Adapt: Type:() Proto:() Metric: ").size() +
-    3 * kMaxDottedBytes + 4 * kMaxSignedBytes + LongestName(kTypeNames, kUnknownType) +
-    LongestName(kProtoNames, kUnknownProto);
+const size_t kMaxRowTextBytes = kRowTextBound;
 
 const size_t kMaxRowLineBytes =
     std::string_view("Row[]").size() + kMaxIndexBytes + kMaxRowTextBytes;
 
 char* WriteRowText(char* at, const ForwardRow& row) {
-  at = Put(at, "Dest:");
-  at = PutDotted(at, row.dwForwardDest);
-  at = Put(at, " Mask:");
-  at = PutDotted(at, row.dwForwardMask);
-  at = Put(at, " Gate:");
-  at = PutDotted(at, row.dwForwardNextHop);
-  at = Put(at, " Adapt:");
-  at = PutSigned(at, row.dwForwardIfIndex);
-  *at++ = ' ';
-  at = PutNamed(at, "Type:", ForwardTypeText(row.dwForwardType), row.dwForwardType);
-  at = PutNamed(at, "Proto:", ForwardProtoText(row.dwForwardProto), row.dwForwardProto);
-  at = Put(at, "Metric:");
-  at = PutSigned(at, row.dwForwardMetric1);
-  *at++ = ' ';
+  std::apply([&](const auto&... pieces) { ((at = pieces.Write(at, row)), ...); }, kRowText);
   return at;
 }
 

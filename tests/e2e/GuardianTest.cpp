@@ -12,6 +12,7 @@
 
 #include "e2e/ProgramInNamespace.h"
 #include "e2e/RunningProgram.h"
+#include "handler/RouteHandlerTable.h"
 
 namespace korvel::test {
 namespace {
@@ -46,8 +47,9 @@ TEST_P(ProgramEndsAbruptly, TheHandlersRouteGoesAndOtherRoutesStay) {
   ASSERT_GT(program.pid(), 0) << "could not start " << KORVEL_PROGRAM;
   ASSERT_EQ(program.WaitForPress(), "clicked\n") << "the dialog's button was not pressed\n"
                                                  << program.Output();
-  ASSERT_TRUE(WaitForHandlerRoute(true)) << "no handler route 12.0.0.0/8 via 10.1.0.1 metric 32\n"
-                                         << program.Output();
+  ASSERT_TRUE(WaitForHandlerRoute(true))
+      << "no handler route 12.0.0.0/8 via 10.1.0.1 metric " << kHandlerRouteMetric << "\n"
+      << program.Output();
 
   GetParam().end(program, display ? &*display : nullptr);
   std::optional<int> status = program.WaitForExit();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "e2e/RunningProgram.h"
+#include "handler/RouteHandlerTable.h"
 
 namespace korvel::test {
 
@@ -28,7 +29,8 @@ bool ProgramInNamespace::HandlerRouteThere() {
   }
   for (const nlohmann::json& route : routes) {
     if (route.value("gateway", "") == "10.1.0.1" && route.value("dev", "") == "ke0" &&
-        route.value("metric", 0) == 32 && route.value("protocol", "") == "static") {
+        route.value("metric", 0u) == kHandlerRouteMetric &&
+        route.value("protocol", "") == "static") {
       return true;
     }
   }

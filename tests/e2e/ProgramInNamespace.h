@@ -13,7 +13,7 @@ class ProgramInNamespace : public NetnsTest {
   void SetUp() override;
 
   // The handler's route for the dialog's start-up values: 12.0.0.0/8 via 10.1.0.1 on ke0,
-  // protocol static, metric 32.
+  // protocol static, the handler's metric.
   bool HandlerRouteThere();
 
   // Polls until the handler's route is there, or is gone, within the patience.

@@ -11,6 +11,7 @@
 
 #include "e2e/ProgramInNamespace.h"
 #include "e2e/RunningProgram.h"
+#include "handler/RouteHandlerTable.h"
 
 namespace korvel::test {
 namespace {
@@ -44,8 +45,9 @@ TEST_P(SignalTeardown, SignalEndsTheProgramAsEscapeDoesAndItsRouteGoes) {
 
   ASSERT_EQ(program.WaitForPress(), "clicked\n") << "the dialog's button was not pressed\n"
                                                  << program.Output();
-  ASSERT_TRUE(WaitForHandlerRoute(true)) << "no handler route 12.0.0.0/8 via 10.1.0.1 metric 32\n"
-                                         << program.Output();
+  ASSERT_TRUE(WaitForHandlerRoute(true))
+      << "no handler route 12.0.0.0/8 via 10.1.0.1 metric " << kHandlerRouteMetric << "\n"
+      << program.Output();
 
   EndsNormallyOn(program);
   EXPECT_FALSE(HandlerRouteThere());

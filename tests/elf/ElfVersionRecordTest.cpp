@@ -199,9 +199,14 @@ TEST_F(ProbeBytesTest, CutFilesGiveNoRecordOrTheWholeOne) {
   }
 }
 
-// Random damage to the headers and the note may give anything but must be read safely; run
-// under the sanitizers this finds reads outside the file.
+// Random damage to the headers and the note may give anything but must be read safely (run
+// under the sanitizers this finds reads outside the file), the same way each time, and must not
+// stay with the reader: the file repaired reads as before. Some damage must cost the record, or
+// the rounds never reached what the reader checks.
 TEST_F(ProbeBytesTest, RandomDamageIsReadSafely) {
+  const std::optional<VersionRecord> whole = Read(probe);
+  ASSERT_TRUE(whole.has_value());
+  int roundsWithoutRecord = 0;
   std::mt19937 random(20240611);
   const size_t regions[][2] = {
       {0, sizeof(ElfW(Ehdr))},
@@ -216,11 +221,15 @@ TEST_F(ProbeBytesTest, RandomDamageIsReadSafely) {
       damaged.push_back(region[0] + random() % region[1]);
       bytes[damaged.back()] = static_cast<std::byte>(random());
     }
-    (void)Read(bytes);
+    const std::optional<VersionRecord> damagedRecord = Read(bytes);
+    ASSERT_EQ(Read(bytes), damagedRecord) << "round " << round;
+    roundsWithoutRecord += damagedRecord.has_value() ? 0 : 1;
     for (size_t at : damaged) {
       bytes[at] = probe[at];  // undamaged again for the next round
     }
+    ASSERT_EQ(Read(bytes), whole) << "round " << round;
   }
+  EXPECT_GT(roundsWithoutRecord, 0);
 }
 
 // Files made here, to reach note layouts that the linker does not produce for the probe.

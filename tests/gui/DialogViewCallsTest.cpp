@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 
 namespace korvel {
 namespace {

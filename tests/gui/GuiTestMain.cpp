@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/PlatformFixtures.h"
 #include "ui/qt/LogListModel.h"
 #include "ui/qt/TemplateBuilder.h"
 
@@ -136,21 +137,10 @@ std::vector<std::string> LogRows(const QWidget& dialog) {
 }
 
 void ArrangeTwoAdapters(InMemoryIpHelper& platform) {
-  AdapterRecord a;
+  AdapterRecord a = MakeAdapter(2, "eth0", {{"192.168.1.20", "255.255.255.0"}}, "192.168.1.1");
   a.name = "eth0";
-  a.description = "eth0";
-  a.index = 2;
-  a.type = 6;
-  a.hardwareAddress = {0x02, 0, 0, 0, 0, 2};
-  a.addresses = {{"192.168.1.20", "255.255.255.0"}};
-  a.gateway = "192.168.1.1";
-  AdapterRecord b = a;
+  AdapterRecord b = MakeAdapter(3, "eth1", {{"10.1.2.3", "255.255.255.0"}}, "10.1.2.254");
   b.name = "eth1";
-  b.description = "eth1";
-  b.index = 3;
-  b.hardwareAddress = {0x02, 0, 0, 0, 0, 3};
-  b.addresses = {{"10.1.2.3", "255.255.255.0"}};
-  b.gateway = "10.1.2.254";
   platform.adapters = {a, b};
   platform.interfaceMetrics = {{2, 25}, {3, 35}};
   platform.rows = {

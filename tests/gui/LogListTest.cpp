@@ -8,7 +8,7 @@
 #include <QTest>
 #include <string>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "ui/qt/LogListModel.h"
 
 namespace korvel {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <functional>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "ui/qt/LogListModel.h"
 
 namespace korvel {

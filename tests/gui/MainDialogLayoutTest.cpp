@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "ui/qt/DialogUnits.h"
 
 namespace korvel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "ui/qt/RouteRightsHint.h"
 
 namespace korvel {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "GuiTestSupport.h"
 #include "app/KorvelApp.h"
+#include "gui/GuiTestSupport.h"
 #include "ui/qt/QtDialogHost.h"
 #include "ui/qt/TerminationSignals.h"
 

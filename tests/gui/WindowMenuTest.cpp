@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "GuiTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/DialogUnits.h"
 

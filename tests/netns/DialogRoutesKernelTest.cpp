@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "adapters/AdapterList.h"
-#include "app/DialogSession.h"
-#include "app/KorvelDlg.h"
+#include "handler/RouteHandlerTable.h"
 #include "netns/KernelRows.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "support/FakeDialogView.h"
+#include "support/DialogHarness.h"
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
@@ -25,35 +23,11 @@ constexpr const char* kNoSysfs = "/dev/null/no-sysfs";
 
 constexpr uint32_t kMainTable = 254;
 
-// The main dialog on this thread's namespace and a fake window. Close() ends it as the
-// application does: the window goes first, then the dialog object with its handler table.
-struct KernelDialog {
-  LinuxIpHelper platform{kNoSysfs};
-  AdapterList adapters{platform};
-  FakeDialogView view;
-  std::unique_ptr<CKorvelDlg> dialog;
-  std::optional<DialogSession> session;
+const std::string kMetric = std::to_string(kHandlerRouteMetric);
 
-  KernelDialog() {
-    dialog = std::make_unique<CKorvelDlg>(adapters);
-    session.emplace(*dialog, view);
-  }
-
-  void Close() {
-    session.reset();
-    dialog.reset();
-  }
-
-  // The user picks the "Src Ip" item with this text.
-  void ChooseSrcIp(const std::string& address) {
-    auto found = std::find_if(view.srcIpItems.begin(), view.srcIpItems.end(),
-                              [&](const auto& item) { return item.text == address; });
-    ASSERT_NE(found, view.srcIpItems.end()) << "no item " << address;
-    view.SelectSrcIp(static_cast<int>(found - view.srcIpItems.begin()));
-    dialog->OnSrcIpSelChange();
-  }
-
-  std::string LastLine() const { return view.log.empty() ? "" : view.log.back(); }
+// The main dialog on this thread's namespace and a fake window, opened.
+struct KernelDialog : BasicDialogHarness<LinuxIpHelper> {
+  KernelDialog() : BasicDialogHarness(kNoSysfs) { Open(); }
 };
 
 class DialogRoutesKernel : public NetnsTest {
@@ -84,7 +58,7 @@ class DialogRoutesKernel : public NetnsTest {
 TEST_F(DialogRoutesKernel, AddRouteTakesTheSelectedGatewayAndItsInterfaceMetric) {
   KernelDialog window;
   ASSERT_EQ(window.view.srcIpItems.size(), 3u);
-  window.ChooseSrcIp("172.16.0.2");
+  ASSERT_TRUE(window.ChooseSrcIp("172.16.0.2")) << "no item 172.16.0.2";
   window.view.edits[kIdCai] = "10";
   window.view.edits[kIdMetric] = "7";
 
@@ -107,7 +81,7 @@ TEST_F(DialogRoutesKernel, AddRouteTakesTheSelectedGatewayAndItsInterfaceMetric)
   EXPECT_EQ(IpRouteRows(), once);
 
   // The second address of the first adapter: its gateway, on its interface.
-  window.ChooseSrcIp("192.168.7.20");
+  ASSERT_TRUE(window.ChooseSrcIp("192.168.7.20")) << "no item 192.168.7.20";
   window.dialog->OnRouteAdd();
   EXPECT_EQ(window.LastLine(),
             "SUCCESS Adding- Dest:10.0.0.0 Mask:255.0.0.0 Gate:192.168.1.1 IP:192.168.7.20 "
@@ -155,8 +129,8 @@ TEST_F(DialogRoutesKernel, HandlerRouteIsGoneWithTheDialogAndOnlyIt) {
       {"a route to the network through another gateway", "12",
        "route add 12.0.0.0/8 via 172.16.0.1\n", "route del 12.0.0.0/8 via 172.16.0.1\n", true},
       {"one through another gateway at the handler's metric", "12",
-       "route add 12.0.0.0/8 via 172.16.0.1 metric 32\n",
-       "route del 12.0.0.0/8 via 172.16.0.1 metric 32\n", true},
+       "route add 12.0.0.0/8 via 172.16.0.1 metric " + kMetric + "\n",
+       "route del 12.0.0.0/8 via 172.16.0.1 metric " + kMetric + "\n", true},
       // A default route through the gateway that reads as protocol 3 would count as the same
       // route (the mask is not compared) and the handler would make none; a routing daemon's
       // does not.
@@ -175,7 +149,7 @@ TEST_F(DialogRoutesKernel, HandlerRouteIsGoneWithTheDialogAndOnlyIt) {
     window.dialog->OnHandlerAdd();
     ASSERT_EQ(window.LastLine(), "SUCCEED Handler Add CAI:" + c.cai + "  Gate: 192.168.1.1");
     const std::string network = c.cai + ".0.0.0";
-    const WitnessRow handlerRow = ClassARow(network, "192.168.1.1", "kd0", 32);
+    const WitnessRow handlerRow = ClassARow(network, "192.168.1.1", "kd0", kHandlerRouteMetric);
     const std::vector<WitnessRow> open = IpRouteRows();
     EXPECT_EQ(Sorted(open), Sorted(With(before, handlerRow)));
     auto firstToNetwork = std::find_if(open.begin(), open.end(), [&](const WitnessRow& row) {
@@ -207,7 +181,7 @@ TEST_F(DialogRoutesKernel, HandlerRemoveDeletesItsOwnRouteOrNothing) {
   // Its route deleted behind its back: Remove deletes nothing and drops the entry.
   window.dialog->OnHandlerAdd();
   ASSERT_EQ(window.LastLine(), "SUCCEED Handler Add CAI:12  Gate: 192.168.1.1");
-  Ip({"route", "del", "12.0.0.0/8", "via", "192.168.1.1", "metric", "32"});
+  Ip({"route", "del", "12.0.0.0/8", "via", "192.168.1.1", "metric", kMetric});
   window.dialog->OnHandlerRemove();
   EXPECT_EQ(window.LastLine(), "* FAIL Handler Delete CAI:12");
   window.dialog->OnHandlerList();

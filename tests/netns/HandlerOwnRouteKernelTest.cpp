@@ -3,17 +3,14 @@
 // replaced the handler's own behind its back.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <tuple>
 
-#include "adapters/AdapterList.h"
-#include "app/DialogSession.h"
-#include "app/KorvelDlg.h"
+#include "handler/RouteHandlerTable.h"
 #include "platform/linux/LinuxIpHelper.h"
-#include "support/FakeDialogView.h"
+#include "support/DialogHarness.h"
 #include "support/NetnsFixture.h"
 
 namespace korvel::test {
@@ -32,28 +29,34 @@ void PrintTo(const LookAlike& c, std::ostream* out) {
 
 enum class Ending { kRemove, kClose };
 
+const std::string kMetric = std::to_string(kHandlerRouteMetric);
+
 void PrintTo(Ending ending, std::ostream* out) {
   *out << (ending == Ending::kRemove ? "Remove" : "Close");
 }
 
 const LookAlike kLookAlikes[] = {
-    {"OnlinkViaAnotherDevice", "route add 44.0.0.0/8 via 192.168.1.1 dev kd1 onlink metric 32\n",
-     "", false},
+    {"OnlinkViaAnotherDevice",
+     "route add 44.0.0.0/8 via 192.168.1.1 dev kd1 onlink metric " + kMetric + "\n", "", false},
     // Made after the handler's Add, so that this holds whatever Add's duplicate check reads.
     {"StaticInTable100", "",
-     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto static table 100\n", false},
+     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric " + kMetric + " proto static table 100\n",
+     false},
     {"DhcpInTable100", "",
-     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto dhcp table 100\n", false},
+     "route add 44.0.0.0/8 via 192.168.1.1 dev kd0 metric " + kMetric + " proto dhcp table 100\n",
+     false},
     {"MultipathInTable100", "",
-     "route add 44.0.0.0/8 metric 32 table 100 nexthop via 192.168.1.1 dev kd0"
-     " nexthop via 172.16.0.1 dev kd1\n",
+     "route add 44.0.0.0/8 metric " + kMetric +
+         " table 100 nexthop via 192.168.1.1 dev kd0"
+         " nexthop via 172.16.0.1 dev kd1\n",
      false},
     {"NexthopObject",
      "nexthop add id 5 via 192.168.1.1 dev kd0\n"
-     "route add 44.0.0.0/8 nhid 5 metric 32 proto bgp\n",
+     "route add 44.0.0.0/8 nhid 5 metric " +
+         kMetric + " proto bgp\n",
      "", false},
     {"ReplacedByAnAdministratorsBootRoute", "",
-     "route replace 44.0.0.0/8 via 192.168.1.1 dev kd0 metric 32 proto boot\n", true},
+     "route replace 44.0.0.0/8 via 192.168.1.1 dev kd0 metric " + kMetric + " proto boot\n", true},
 };
 
 class HandlerOwnRoute : public NetnsTest,
@@ -78,13 +81,13 @@ class HandlerOwnRoute : public NetnsTest,
   }
 
   // The witness without the handler's own route: main table, via 192.168.1.1 on kd0, protocol
-  // static, metric 32.
+  // static, metric " + kMetric + ".
   static nlohmann::json WithoutHandlersRoute(nlohmann::json witness) {
     nlohmann::json& routes = witness[0];
     for (auto route = routes.begin(); route != routes.end(); ++route) {
       if (route->value("table", "main") == "main" && route->value("gateway", "") == "192.168.1.1" &&
           route->value("dev", "") == "kd0" && route->value("protocol", "") == "static" &&
-          route->value("metric", 0) == 32) {
+          route->value("metric", 0u) == kHandlerRouteMetric) {
         routes.erase(route);
         return witness;
       }
@@ -97,11 +100,9 @@ class HandlerOwnRoute : public NetnsTest,
 TEST_P(HandlerOwnRoute, TheLookAlikeStaysAndTheHandlersOwnRouteGoes) {
   const auto& [c, ending] = GetParam();
   IpBatch(c.before);
-  linux_platform::LinuxIpHelper platform("/dev/null/no-sysfs");
-  AdapterList adapters(platform);
-  FakeDialogView view;
-  auto dialog = std::make_unique<CKorvelDlg>(adapters);
-  auto session = std::make_unique<DialogSession>(*dialog, view);
+  BasicDialogHarness<linux_platform::LinuxIpHelper> harness("/dev/null/no-sysfs");
+  CKorvelDlg* dialog = &harness.Open();
+  FakeDialogView& view = harness.view;
   ASSERT_EQ(view.edits[kIdGate], "192.168.1.1");
   view.edits[kIdCai] = "44";
 
@@ -117,8 +118,7 @@ TEST_P(HandlerOwnRoute, TheLookAlikeStaysAndTheHandlersOwnRouteGoes) {
               c.replacesOurs ? "* FAIL Handler Delete CAI:44" : "SUCCEED Handler Delete CAI:44");
     EXPECT_EQ(Witness(), left) << "after Remove";
   }
-  session.reset();
-  dialog.reset();
+  harness.Close();
   EXPECT_EQ(Witness(), left) << "after closing";
 }
 

@@ -4,10 +4,10 @@
 #include <linux/if_addr.h>
 #include <linux/if_arp.h>
 
-#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/link/AdapterQuery.h"
 #include "platform/linux/link/LinkMessage.h"
 #include "platform/linux/link/LinkType.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;

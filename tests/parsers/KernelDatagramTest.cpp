@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "parsers/NetlinkMessageBuilder.h"
-#include "platform/linux/KernelDatagram.h"
+#include "support/KernelDatagram.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
@@ -41,8 +41,7 @@ TEST(KernelDatagram, HeadersClaimingMoreThanTheDatagramAreMalformed) {
 
 TEST(KernelDatagram, ReadsAMultipathRouteFromUnalignedBytes) {
   DatagramBuilder datagram;
-  rtmsg* header = datagram.Begin<rtmsg>(RTM_NEWROUTE);
-  header->rtm_family = AF_INET;
+  rtmsg* header = datagram.BeginRoute();
   header->rtm_dst_len = 8;
   header->rtm_type = RTN_UNICAST;
   header->rtm_table = RT_TABLE_MAIN;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/netlink/NetlinkReply.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
@@ -15,26 +15,6 @@ namespace {
 
 constexpr uint32_t kSeq = DatagramBuilder::kSequence;
 constexpr uint32_t kPort = DatagramBuilder::kPort;
-
-void PutRoute(DatagramBuilder& datagram) {
-  rtmsg* header = datagram.Begin<rtmsg>(RTM_NEWROUTE);
-  header->rtm_family = AF_INET;
-  datagram.PutU32(RTA_OIF, 2);
-  datagram.End();
-}
-
-void PutError(DatagramBuilder& datagram, int error) {
-  nlmsghdr* message = datagram.BeginBare(NLMSG_ERROR, 0);
-  auto* payload = static_cast<nlmsgerr*>(mnl_nlmsg_put_extra_header(message, sizeof(nlmsgerr)));
-  payload->error = error;
-  datagram.End();
-}
-
-void PutDone(DatagramBuilder& datagram, int error) {
-  nlmsghdr* message = datagram.BeginBare(NLMSG_DONE);
-  *static_cast<int*>(mnl_nlmsg_put_extra_header(message, sizeof(int))) = error;
-  datagram.End();
-}
 
 // Where the reply stands after the datagram.
 enum class ReplyState { kExpectMore, kComplete, kInterrupted };
@@ -90,30 +70,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReplyCase{"RoutesThenDone",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutRoute(d);
-                    PutDone(d, 0);
+                    d.PutRoute();
+                    d.PutRoute();
+                    d.PutDone(0);
                   },
                   ReplyState::kComplete, kOk, 2},
         ReplyCase{"RoutesWithoutDoneAskForMore",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutRoute(d);
+                    d.PutRoute();
+                    d.PutRoute();
                   },
                   ReplyState::kExpectMore, kOk, 2},
         ReplyCase{"EmptyDatagramAsksForMore", [](DatagramBuilder&) {}, ReplyState::kExpectMore, kOk,
                   0},
-        ReplyCase{"AcknowledgementCompletes", [](DatagramBuilder& d) { PutError(d, 0); },
+        ReplyCase{"AcknowledgementCompletes", [](DatagramBuilder& d) { d.PutError(0); },
                   ReplyState::kComplete, kOk, 0},
-        ReplyCase{"ErrorGivesErrno", [](DatagramBuilder& d) { PutError(d, -EEXIST); },
+        ReplyCase{"ErrorGivesErrno", [](DatagramBuilder& d) { d.PutError(-EEXIST); },
                   ReplyState::kComplete, EEXIST, 0},
         ReplyCase{"ErrorAfterRoutes",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutError(d, -ENOBUFS);
+                    d.PutRoute();
+                    d.PutError(-ENOBUFS);
                   },
                   ReplyState::kComplete, ENOBUFS, 1},
-        ReplyCase{"PositiveErrorIsMalformed", [](DatagramBuilder& d) { PutError(d, 5); },
+        ReplyCase{"PositiveErrorIsMalformed", [](DatagramBuilder& d) { d.PutError(5); },
                   ReplyState::kComplete, kBadMessage, 0},
         ReplyCase{"ErrorWithoutCode",
                   [](DatagramBuilder& d) {
@@ -121,41 +101,41 @@ INSTANTIATE_TEST_SUITE_P(
                     d.End();
                   },
                   ReplyState::kComplete, kBadMessage, 0},
-        ReplyCase{"DoneCarryingDumpError", [](DatagramBuilder& d) { PutDone(d, -EMSGSIZE); },
+        ReplyCase{"DoneCarryingDumpError", [](DatagramBuilder& d) { d.PutDone(-EMSGSIZE); },
                   ReplyState::kComplete, EMSGSIZE, 0},
         ReplyCase{"MessageLongerThanDatagram",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutRoute(d);
+                    d.PutRoute();
+                    d.PutRoute();
                     d.Current()->nlmsg_len += 64;
                   },
                   ReplyState::kComplete, kBadMessage, 1},
         ReplyCase{"MessageShorterThanHeader",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
+                    d.PutRoute();
                     d.Current()->nlmsg_len = 8;
                   },
                   ReplyState::kComplete, kBadMessage, 0},
         ReplyCase{"TrailingBytesAfterLastMessage",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
+                    d.PutRoute();
                     d.SetLength(d.Length() + 8);
                   },
                   ReplyState::kComplete, kBadMessage, 1},
         ReplyCase{"DatagramCutInsideHeader",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutRoute(d);
+                    d.PutRoute();
+                    d.PutRoute();
                     d.SetLength(d.Length() - d.Current()->nlmsg_len + 6);
                   },
                   ReplyState::kComplete, kBadMessage, 1},
         ReplyCase{"EarlierReplysRestSkipped",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
+                    d.PutRoute();
                     d.Current()->nlmsg_seq = kSeq - 1;
-                    PutDone(d, 0);
+                    d.PutDone(0);
                     d.Current()->nlmsg_seq = kSeq - 1;
-                    PutRoute(d);
+                    d.PutRoute();
                   },
                   ReplyState::kExpectMore, kOk, 1},
         ReplyCase{"NoopClaimingNearlyFourGigabytes",
@@ -172,34 +152,34 @@ INSTANTIATE_TEST_SUITE_P(
                     d.Current()->nlmsg_len = 0x80000010;
                   },
                   ReplyState::kComplete, kBadMessage, 0},
-        ReplyCase{"ErrorCarryingIntMin", [](DatagramBuilder& d) { PutError(d, INT_MIN); },
+        ReplyCase{"ErrorCarryingIntMin", [](DatagramBuilder& d) { d.PutError(INT_MIN); },
                   ReplyState::kComplete, kBadMessage, 0},
-        ReplyCase{"DoneCarryingIntMin", [](DatagramBuilder& d) { PutDone(d, INT_MIN); },
+        ReplyCase{"DoneCarryingIntMin", [](DatagramBuilder& d) { d.PutDone(INT_MIN); },
                   ReplyState::kComplete, kBadMessage, 0},
         ReplyCase{"OtherPort",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
+                    d.PutRoute();
                     d.Current()->nlmsg_pid = kPort + 1;
                   },
                   ReplyState::kComplete, kProtocol, 0},
         ReplyCase{"InterruptedDump",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutRoute(d);
+                    d.PutRoute();
+                    d.PutRoute();
                     d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
-                    PutDone(d, 0);
+                    d.PutDone(0);
                   },
                   ReplyState::kInterrupted, kOk, 1},
         ReplyCase{"InterruptedDumpVisitsNothingAfterTheMark",
                   [](DatagramBuilder& d) {
-                    PutRoute(d);
+                    d.PutRoute();
                     d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
-                    PutRoute(d);
+                    d.PutRoute();
                   },
                   ReplyState::kExpectMore, kOk, 0},
         ReplyCase{"InterruptedDone",
                   [](DatagramBuilder& d) {
-                    PutDone(d, 0);
+                    d.PutDone(0);
                     d.Current()->nlmsg_flags |= NLM_F_DUMP_INTR;
                   },
                   ReplyState::kInterrupted, kOk, 0},
@@ -213,16 +193,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DatagramBuilder& d) {
                     d.BeginBare(NLMSG_NOOP);
                     d.End();
-                    PutRoute(d);
+                    d.PutRoute();
                   },
                   ReplyState::kExpectMore, kOk, 1}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 TEST(ReplyWalkVisitor, FailureOfTheVisitorEndsTheWalk) {
   DatagramBuilder datagram;
-  PutRoute(datagram);
-  PutRoute(datagram);
-  PutDone(datagram, 0);
+  datagram.PutRoute();
+  datagram.PutRoute();
+  datagram.PutDone(0);
   int visits = 0;
   ReplyProgress progress = Walk(datagram.Data(), datagram.Length(), [&](const nlmsghdr&) {
     ++visits;
@@ -235,7 +215,7 @@ TEST(ReplyWalkVisitor, FailureOfTheVisitorEndsTheWalk) {
 
 TEST(ReplyWalkVisitor, RefusesAMisalignedDatagram) {
   DatagramBuilder datagram;
-  PutRoute(datagram);
+  datagram.PutRoute();
   ReplyProgress progress =
       Walk(datagram.Bytes() + 1, datagram.Length() - 4, [](const nlmsghdr&) { return kOk; });
   EXPECT_EQ(progress.error, EINVAL);

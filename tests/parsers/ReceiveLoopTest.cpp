@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/netlink/NetlinkConnection.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
@@ -75,37 +75,19 @@ class ScriptedTransport : public NetlinkTransport {
   uint32_t lastSequence_ = 0;
 };
 
-void PutRoute(DatagramBuilder& datagram, uint16_t flags = NLM_F_MULTI) {
-  rtmsg* header = datagram.Begin<rtmsg>(RTM_NEWROUTE, flags);
-  header->rtm_family = AF_INET;
-  datagram.End();
-}
-
 void PutInterruptedRoute(DatagramBuilder& datagram) {
-  PutRoute(datagram, NLM_F_MULTI | NLM_F_DUMP_INTR);
-}
-
-void PutDone(DatagramBuilder& datagram, uint16_t flags = NLM_F_MULTI) {
-  nlmsghdr* message = datagram.BeginBare(NLMSG_DONE, flags);
-  *static_cast<int*>(mnl_nlmsg_put_extra_header(message, sizeof(int))) = 0;
-  datagram.End();
-}
-
-void PutError(DatagramBuilder& datagram, int error) {
-  nlmsghdr* message = datagram.BeginBare(NLMSG_ERROR, 0);
-  static_cast<nlmsgerr*>(mnl_nlmsg_put_extra_header(message, sizeof(nlmsgerr)))->error = error;
-  datagram.End();
+  datagram.PutRoute(NLM_F_MULTI | NLM_F_DUMP_INTR);
 }
 
 const Scripted kInterruptedDump{[](DatagramBuilder& d) {
   PutInterruptedRoute(d);
-  PutDone(d, NLM_F_MULTI | NLM_F_DUMP_INTR);
+  d.PutDone(0, NLM_F_MULTI | NLM_F_DUMP_INTR);
 }};
 
 const Scripted kTwoRoutesThenDone{[](DatagramBuilder& d) {
-  PutRoute(d);
-  PutRoute(d);
-  PutDone(d);
+  d.PutRoute();
+  d.PutRoute();
+  d.PutDone();
 }};
 
 struct LoopCase {
@@ -160,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kDumpAttempts - 1,
                  0},
         LoopCase{"InterruptionMarkedOnlyOnTheLastDatagram",
-                 {Scripted{[](DatagramBuilder& d) { PutRoute(d); }},
-                  Scripted{[](DatagramBuilder& d) { PutDone(d, NLM_F_MULTI | NLM_F_DUMP_INTR); }},
+                 {Scripted{[](DatagramBuilder& d) { d.PutRoute(); }},
+                  Scripted{[](DatagramBuilder& d) { d.PutDone(0, NLM_F_MULTI | NLM_F_DUMP_INTR); }},
                   kTwoRoutesThenDone},
                  kOk,
                  2,
@@ -169,23 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         LoopCase{"ErrorAfterPartialData",
                  {Scripted{[](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutRoute(d);
+                    d.PutRoute();
+                    d.PutRoute();
                   }},
-                  Scripted{[](DatagramBuilder& d) { PutError(d, -EIO); }}},
+                  Scripted{[](DatagramBuilder& d) { d.PutError(-EIO); }}},
                  EIO,
                  1,
                  0,
                  2},
         LoopCase{"EarlierReplysRestIsSkipped",
                  {Scripted{[](DatagramBuilder& d) {
-                             PutRoute(d);
-                             PutDone(d);
+                             d.PutRoute();
+                             d.PutDone();
                            },
                            -1},
                   Scripted{[](DatagramBuilder& d) {
-                    PutRoute(d);
-                    PutDone(d);
+                    d.PutRoute();
+                    d.PutDone();
                   }}},
                  kOk,
                  1,
@@ -193,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         LoopCase{"TruncatedDatagram",
                  {Scripted{[](DatagramBuilder& d) {
-                   PutRoute(d);
-                   PutRoute(d);
+                   d.PutRoute();
+                   d.PutRoute();
                    d.SetLength(d.Length() - 4);
                  }}},
                  EBADMSG,
@@ -203,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         LoopCase{"DatagramLargerThanTheBuffer", {Scripted{{}, 0, EMSGSIZE}}, EMSGSIZE, 1, 0, 0},
         LoopCase{"ReplyStallsPartWay",
-                 {Scripted{[](DatagramBuilder& d) { PutRoute(d); }}},
+                 {Scripted{[](DatagramBuilder& d) { d.PutRoute(); }}},
                  EAGAIN,
                  1,
                  0,
@@ -225,12 +207,12 @@ TEST(ReceiveLoopConnection, AfterAnEndedVisitTheNextRequestStartsClean) {
                         Case{"visitor with enough", kReplyHasEnough, kOk, 1}}) {
     SCOPED_TRACE(c.name);
     ScriptedTransport transport({Scripted{[](DatagramBuilder& d) {
-                                   PutRoute(d);
-                                   PutRoute(d);
+                                   d.PutRoute();
+                                   d.PutRoute();
                                  }},
                                  kTwoRoutesThenDone, Scripted{[](DatagramBuilder& d) {
-                                   PutRoute(d);
-                                   PutDone(d);
+                                   d.PutRoute();
+                                   d.PutDone();
                                  }}});
     transport.keepAfterAbandon = 1;
     NetlinkConnection connection(transport);
@@ -257,8 +239,8 @@ TEST(ReceiveLoopConnection, AfterAnEndedVisitTheNextRequestStartsClean) {
 }
 
 TEST(ReceiveLoopConnection, CommandsAnswerTheirAcknowledgement) {
-  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) { PutError(d, 0); }},
-                               Scripted{[](DatagramBuilder& d) { PutError(d, -EEXIST); }}});
+  ScriptedTransport transport({Scripted{[](DatagramBuilder& d) { d.PutError(0); }},
+                               Scripted{[](DatagramBuilder& d) { d.PutError(-EEXIST); }}});
   NetlinkConnection connection(transport);
   NetlinkRequest created(RTM_NEWROUTE, NLM_F_REQUEST | NLM_F_ACK);
   EXPECT_EQ(connection.Command(created), kOk);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/route/LinuxRouteKey.h"
 #include "platform/linux/route/RouteMessage.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
@@ -17,8 +17,7 @@ namespace {
 const Error kBadMessage = EBADMSG;
 
 rtmsg* BeginRoute(DatagramBuilder& message, uint8_t prefixLength, uint8_t type = RTN_UNICAST) {
-  rtmsg* header = message.Begin<rtmsg>(RTM_NEWROUTE);
-  header->rtm_family = AF_INET;
+  rtmsg* header = message.BeginRoute();
   header->rtm_dst_len = prefixLength;
   header->rtm_table = RT_TABLE_MAIN;
   header->rtm_protocol = RTPROT_STATIC;

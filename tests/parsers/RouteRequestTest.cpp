@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "parsers/NetlinkMessageBuilder.h"
 #include "platform/linux/route/LinuxRouteKey.h"
 #include "platform/linux/route/RouteMessage.h"
 #include "platform/linux/route/RouteRebuild.h"
 #include "platform/linux/route/RouteRequest.h"
 #include "platform/linux/route/RouteRowMapping.h"
+#include "support/NetlinkMessageBuilder.h"
 
 namespace korvel::test {
 using namespace korvel::linux_platform;
@@ -149,8 +149,7 @@ TEST(DeleteRequest, ARowNotReadFromTheTableIsMatchedOnWhatItShows) {
 
 // A dumped three-hop route, the way the kernel reports it.
 void PutThreeHopRoute(DatagramBuilder& message) {
-  rtmsg* header = message.Begin<rtmsg>(RTM_NEWROUTE);
-  header->rtm_family = AF_INET;
+  rtmsg* header = message.BeginRoute();
   header->rtm_dst_len = 16;
   header->rtm_table = 200;
   header->rtm_protocol = RTPROT_BOOT;
@@ -166,6 +165,8 @@ void PutThreeHopRoute(DatagramBuilder& message) {
   auto* hops = static_cast<rtnexthop*>(mnl_attr_get_payload(reinterpret_cast<nlattr*>(
       reinterpret_cast<char*>(message.Current()) + message.Current()->nlmsg_len - 52)));
   hops->rtnh_flags = RTNH_F_LINKDOWN | RTNH_F_ONLINK;
+  auto* third = reinterpret_cast<rtnexthop*>(reinterpret_cast<char*>(hops) + 2 * 16);
+  third->rtnh_flags = RTNH_F_PERVASIVE | RTNH_F_OFFLOAD;
   message.End();
 }
 
@@ -194,6 +195,7 @@ TEST(MultipathRebuild, KeepsTheRouteAndEveryOtherNextHop) {
   EXPECT_EQ(back.facts.hops[1].gateway, Ipv4(10, 3, 0, 1));
   EXPECT_EQ(back.facts.hops[1].ifIndex, 5u);
   EXPECT_EQ(back.facts.hops[1].weight, 2);
+  EXPECT_EQ(back.facts.hops[1].flags, RTNH_F_PERVASIVE) << "a configured flag stays with its hop";
 }
 
 TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
@@ -230,8 +232,7 @@ TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {
 // The kernel keeps the same gateway on the same link twice when one of them is on-link.
 TEST(MultipathRebuild, TellsTwinHopsApartByTheirOnLinkFlag) {
   DatagramBuilder dumped;
-  rtmsg* header = dumped.Begin<rtmsg>(RTM_NEWROUTE);
-  header->rtm_family = AF_INET;
+  rtmsg* header = dumped.BeginRoute();
   header->rtm_dst_len = 16;
   header->rtm_table = RT_TABLE_MAIN;
   header->rtm_protocol = RTPROT_BOOT;
@@ -258,15 +259,14 @@ TEST(MultipathRebuild, TellsTwinHopsApartByTheirOnLinkFlag) {
 
 TEST(MultipathRebuild, RefusesAMessageThatIsNotAMultipathRoute) {
   DatagramBuilder single;
-  rtmsg* header = single.Begin<rtmsg>(RTM_NEWROUTE);
-  header->rtm_family = AF_INET;
+  single.BeginRoute();
   single.PutU32(RTA_OIF, 3);
   single.End();
   std::optional<NetlinkRequest> request;
   EXPECT_NE(RebuildMultipathRoute(single.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request), kOk);
 
   DatagramBuilder oneHop;
-  oneHop.Begin<rtmsg>(RTM_NEWROUTE)->rtm_family = AF_INET;
+  oneHop.BeginRoute();
   oneHop.PutMultipath({{Ipv4(10, 1, 0, 1), 3, 0}});
   oneHop.End();
   EXPECT_NE(RebuildMultipathRoute(oneHop.First(), RTM_NEWROUTE, NLM_F_REQUEST, 0, request), kOk)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "adapters/AdapterList.h"
-#include "unit/PlatformFixtures.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "routing/ClassARoutes.h"
-#include "unit/DialogHarness.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "adapters/LinkSpeedProbe.h"
-#include "unit/PlatformFixtures.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {

@@ -13,6 +13,7 @@
 #include "app/MakerWebAddress.h"
 #include "app/ProductVersion.h"
 #include "platform/memory/InMemoryIpHelper.h"
+#include "support/DialogHarness.h"
 #include "support/FakeDialogView.h"
 
 namespace korvel {
@@ -36,19 +37,13 @@ std::string Caption(const std::string& title, const std::string& version) {
 }
 
 // The main dialog over an empty in-memory platform, opened as the application opens it.
-struct OpenedDialog {
-  InMemoryIpHelper platform;
-  AdapterList adapters{platform};
-  FakeDialogView view;
+struct OpenedDialog : BasicDialogHarness<InMemoryIpHelper> {
   FakeProgramImage image;
-  std::unique_ptr<CKorvelDlg> dialog;
-  std::optional<DialogSession> session;
 
   explicit OpenedDialog(std::optional<VersionRecord> record, std::string title = "Korvel") {
     image.record = record;
     view.caption = std::move(title);
-    dialog = std::make_unique<CKorvelDlg>(adapters, &image);
-    session.emplace(*dialog, view);
+    Open(&image);
   }
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "handler/RouteHandlerTable.h"
-#include "unit/DialogHarness.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {
@@ -14,7 +14,7 @@ const uint32_t kGateA = Ipv4(192, 168, 1, 1);
 const uint32_t kGateB = Ipv4(192, 168, 2, 1);
 
 ForwardRow HandlerRoute(uint8_t cai, uint32_t gateway, uint32_t ifIndex) {
-  return InMemoryIpHelper::Route(Ipv4(cai, 0, 0, 0), kMask8, gateway, ifIndex, 32);
+  return InMemoryIpHelper::Route(Ipv4(cai, 0, 0, 0), kMask8, gateway, ifIndex, kHandlerRouteMetric);
 }
 
 bool Holds(const std::vector<ForwardRow>& rows, const ForwardRow& wanted) {
@@ -54,7 +54,7 @@ TEST_F(RouteHandlerTest, AnEmptyTableListsItsHeaderAlone) {
   EXPECT_EQ(List(), (Lines{"--- List Route Handler Tables (0) ---"}));
 }
 
-TEST_F(RouteHandlerTest, AddCreatesTheRouteWithMetric32AndRemembersIt) {
+TEST_F(RouteHandlerTest, AddCreatesTheRouteWithTheHandlersMetricAndRemembersIt) {
   Edit(kIdMetric) = "99";
   Add("10", "192.168.1.1");
 
@@ -216,16 +216,19 @@ TEST_F(RouteHandlerTest, RemoveLeavesOtherRoutesToTheSameNetworkAlone) {
     ForwardRow foreign;
   } cases[] = {
       {"another gateway", 10,
-       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, Ipv4(192, 168, 2, 9), 8, 32)},
+       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, Ipv4(192, 168, 2, 9), 8,
+                               kHandlerRouteMetric)},
       {"another mask on another interface", 10,
-       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), Ipv4(255, 255, 0, 0), kGateA, 8, 32)},
+       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), Ipv4(255, 255, 0, 0), kGateA, 8,
+                               kHandlerRouteMetric)},
       {"another metric on another interface", 10,
        InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateA, 8, 20)},
       {"another protocol on another interface", 10,
-       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateA, 8, 32, 4, 2)},
+       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateA, 8, kHandlerRouteMetric, 4, 2)},
       {"another type on another interface", 10,
-       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateA, 8, 32, 3, 3)},
-      {"the default route", 0, InMemoryIpHelper::Route(0, 0, Ipv4(192, 168, 1, 254), 7, 32)},
+       InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateA, 8, kHandlerRouteMetric, 3, 3)},
+      {"the default route", 0,
+       InMemoryIpHelper::Route(0, 0, Ipv4(192, 168, 1, 254), 7, kHandlerRouteMetric)},
   };
   for (const Case& c : cases) {
     DialogHarness harness;
@@ -248,9 +251,9 @@ TEST_F(RouteHandlerTest, RemoveLeavesOtherRoutesToTheSameNetworkAlone) {
 }
 
 TEST_F(RouteHandlerTest, ClosingDeletesOnlyTheCreatedRoutesInTableOrder) {
-  ForwardRow foreign =
-      InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, Ipv4(192, 168, 2, 9), 8, 32, 4, 2);
-  ForwardRow defaultRoute = InMemoryIpHelper::Route(0, 0, kGateB, 8, 32);
+  ForwardRow foreign = InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, Ipv4(192, 168, 2, 9), 8,
+                                               kHandlerRouteMetric, 4, 2);
+  ForwardRow defaultRoute = InMemoryIpHelper::Route(0, 0, kGateB, 8, kHandlerRouteMetric);
   platform.rows = {defaultRoute, foreign};
   Add("0", "192.168.1.1");
   Add("10", "192.168.2.1");
@@ -283,7 +286,8 @@ TEST_F(RouteHandlerTest, ClosingDeletesOnlyTheCreatedRoutesInTableOrder) {
 TEST_F(RouteHandlerTest, ClosingAfterTheRoutesWentElsewhereDeletesNothing) {
   Add("10", "192.168.1.1");
   Press(&CKorvelDlg::OnRouteRemove, "10");
-  platform.rows.push_back(InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateB, 8, 32));
+  platform.rows.push_back(
+      InMemoryIpHelper::Route(Ipv4(10, 0, 0, 0), kMask8, kGateB, 8, kHandlerRouteMetric));
   platform.deleteRequests.clear();
 
   Close();
@@ -345,7 +349,7 @@ TEST(RouteHandlerTableTest, RoomGrowsTenEntriesAtATimeAndNeverShrinks) {
 
   std::vector<size_t> capacities;
   for (int cai = 1; cai <= 21; ++cai) {
-    ASSERT_TRUE(table.Add(cai, "192.168.1.1", kHandlerRouteMetric)) << cai;
+    ASSERT_TRUE(table.Add(cai, "192.168.1.1")) << cai;
     capacities.push_back(table.capacity());
   }
   EXPECT_EQ(capacities[0], 10u);
@@ -369,7 +373,7 @@ TEST(RouteHandlerTableTest, AnEntryHoldsTheParsedGatewayAndTheClassADestination)
   AdapterList adapters(platform);
   RouteHandlerTable table(adapters);
 
-  ASSERT_TRUE(table.Add(172, "192.168.1.1", kHandlerRouteMetric));
+  ASSERT_TRUE(table.Add(172, "192.168.1.1"));
 
   ASSERT_EQ(table.size(), 1u);
   EXPECT_TRUE(table[0].added);

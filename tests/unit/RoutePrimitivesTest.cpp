@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "routing/RoutePrimitives.h"
-#include "unit/PlatformFixtures.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "unit/DialogHarness.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {

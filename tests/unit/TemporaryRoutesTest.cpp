@@ -2,7 +2,7 @@
 
 #include "handler/RouteHandlerTable.h"
 #include "handler/TemporaryRoutes.h"
-#include "unit/PlatformFixtures.h"
+#include "support/PlatformFixtures.h"
 
 namespace korvel {
 namespace {
@@ -11,7 +11,7 @@ const uint32_t kMask8 = Ipv4(255, 0, 0, 0);
 const uint32_t kGateA = Ipv4(192, 168, 1, 1);
 
 ForwardRow ClassARoute(uint8_t cai, uint32_t ifIndex, uint32_t proto = kForwardProtoNetMgmt) {
-  return InMemoryIpHelper::Route(Ipv4(cai, 0, 0, 0), kMask8, kGateA, ifIndex, 32,
+  return InMemoryIpHelper::Route(Ipv4(cai, 0, 0, 0), kMask8, kGateA, ifIndex, kHandlerRouteMetric,
                                  kForwardTypeIndirect, proto);
 }
 
@@ -31,8 +31,8 @@ TEST(TemporaryRoutesTest, RemoveAllDeletesEveryRouteOnceBeforeTheTablesEnd) {
   HeardNotes heard;
   {
     RouteHandlerTable table(adapters, &heard);
-    ASSERT_TRUE(table.Add(10, "192.168.1.1", kHandlerRouteMetric));
-    ASSERT_TRUE(table.Add(11, "192.168.1.1", kHandlerRouteMetric));
+    ASSERT_TRUE(table.Add(10, "192.168.1.1"));
+    ASSERT_TRUE(table.Add(11, "192.168.1.1"));
     heard.notes.clear();
     table.RemoveAll();
     EXPECT_TRUE(platform.rows.empty());
@@ -55,11 +55,11 @@ TEST(TemporaryRoutesTest, TheHandlerTellsOfEachRouteItMakesAndLetsGo) {
   HeardNotes heard;
   {
     RouteHandlerTable table(adapters, &heard);
-    ASSERT_TRUE(table.Add(10, "192.168.1.1", kHandlerRouteMetric));
-    ASSERT_TRUE(table.Add(11, "192.168.1.1", kHandlerRouteMetric));
-    ASSERT_TRUE(table.Add(12, "192.168.1.1", kHandlerRouteMetric));
+    ASSERT_TRUE(table.Add(10, "192.168.1.1"));
+    ASSERT_TRUE(table.Add(11, "192.168.1.1"));
+    ASSERT_TRUE(table.Add(12, "192.168.1.1"));
     platform.failures[InMemoryIpHelper::Call::kCreateIpForwardEntry] = 5;
-    ASSERT_FALSE(table.Add(13, "192.168.1.1", kHandlerRouteMetric));
+    ASSERT_FALSE(table.Add(13, "192.168.1.1"));
     platform.failures.clear();
     ASSERT_EQ(platform.rows.size(), 3u);
     ASSERT_EQ(heard.notes.size(), 3u);

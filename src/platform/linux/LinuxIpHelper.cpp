@@ -18,10 +18,6 @@ namespace korvel::linux_platform {
 
 namespace {
 
-bool Fits(const ForwardTable* table, uint32_t size, const ForwardTableBlock& rows) {
-  return table != nullptr && size >= rows.TableBytes();
-}
-
 // Every service answers through here: the layer's errno outcome becomes the platform status, and
 // the buffer protocol's own codes (which are statuses already) pass unchanged.
 template <class Body>
@@ -41,37 +37,8 @@ Status LinuxIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, boo
   if (size == nullptr) {
     return kErrorInvalidParameter;
   }
-  const bool filledAlready =
-      table != nullptr && table == handedOver_ && *size >= ForwardTableBytes(table->dwNumEntries);
-  handedOver_ = nullptr;
-  if (filledAlready) {
-    return kStatusOk;
-  }
-  Status served = kStatusOk;
-  Status status = Serve([&] {
-    if (snapshot_.HasBlock() && Fits(table, *size, snapshot_)) {
-      served = ServeForwardTable(snapshot_.RowSpan(), table, size);
-      snapshot_ = ForwardTableBlock();
-      return kOk;
-    }
-    snapshot_ = ForwardTableBlock();
-    ForwardTableBlock rows;
-    if (Error dumped = DumpRows(rows); dumped != kOk) {
-      return dumped;
-    }
-    served = ServeForwardTable(rows.RowSpan(), table, size);
-    if (served == kErrorInsufficientBuffer) {
-      snapshot_ = std::move(rows);
-    }
-    return kOk;
-  });
-  if (status == kStatusOk) {
-    status = served;
-  }
-  if (status != kStatusOk && status != kErrorInsufficientBuffer) {
-    snapshot_ = ForwardTableBlock();
-  }
-  return status;
+  return snapshot_.Serve(
+      table, size, [&](ForwardTableBlock& rows) { return Serve([&] { return DumpRows(rows); }); });
 }
 
 // Growing a block of a million rows moves it again and again; tables change little between two
@@ -84,9 +51,7 @@ Error LinuxIpHelper::DumpRows(ForwardTableBlock& rows) {
 }
 
 void* LinuxIpHelper::Allocate(size_t bytes) {
-  if (snapshot_.HasBlock() && bytes == snapshot_.TableBytes()) {
-    ForwardTable* filled = snapshot_.Release();
-    handedOver_ = filled;
+  if (void* filled = snapshot_.HandOver(bytes)) {
     return filled;
   }
   return IpHelper::Allocate(bytes);
@@ -94,9 +59,7 @@ void* LinuxIpHelper::Allocate(size_t bytes) {
 
 // The handed-over block came from the same C heap as every other buffer.
 void LinuxIpHelper::Free(void* block) {
-  if (block == handedOver_) {
-    handedOver_ = nullptr;
-  }
+  snapshot_.Forget(block);
   IpHelper::Free(block);
 }
 

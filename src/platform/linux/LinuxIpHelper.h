@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/ForwardTableBlock.h"
+#include "platform/ForwardTableSnapshot.h"
 #include "platform/IpHelper.h"
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/netlink/NetlinkConnection.h"
@@ -19,14 +20,7 @@ class LinuxIpHelper : public IpHelper {
 
   Status SocketStartup() override;
 
-  // The sizing call (no buffer, or one too small) dumps the kernel's table once and keeps that
-  // snapshot; the next call with a buffer large enough for it is served from it, so one listing
-  // reads the kernel once and stays consistent while the table churns between the two calls.
-  // A call with a large-enough buffer and no snapshot waiting dumps afresh. Every caller starts a
-  // read with a sizing call, which replaces any snapshot left by a read that was given up.
-  // The snapshot is parsed straight into a block laid out as the caller's buffer; when the caller
-  // then asks Allocate for exactly its size, it gets that block, already filled, and the second
-  // call has nothing left to copy.
+  // One dump of the kernel's table serves both calls of a read (see ForwardTableSnapshot).
   Status GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) override;
 
   Status CreateIpForwardEntry(const ForwardRow& row) override;
@@ -47,6 +41,8 @@ class LinuxIpHelper : public IpHelper {
   void EnumerateLinkSpeeds(
       const std::function<void(const LinkSpeedInstance&)>& onInstance) override;
 
+  // The C heap, except that a request for exactly the snapshot's size gets the snapshot's block,
+  // already filled.
   void* Allocate(size_t bytes) override;
   void Free(void* block) override;
 
@@ -56,9 +52,8 @@ class LinuxIpHelper : public IpHelper {
   std::filesystem::path sysfsNet_;
   NetlinkSocket socket_;
   NetlinkConnection connection_{socket_};  // every service's one conversation with the kernel
-  ForwardTableBlock snapshot_;             // no block: no snapshot waiting
-  const void* handedOver_ = nullptr;       // the snapshot's block, now the caller's buffer
-  size_t lastRowCount_ = 0;                // sizes the next dump's block, so it rarely has to grow
+  ForwardTableSnapshot snapshot_;
+  size_t lastRowCount_ = 0;  // sizes the next dump's block, so it rarely has to grow
 };
 
 }  // namespace korvel::linux_platform

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/netlink/RecordWalk.h"
 
 namespace korvel::linux_platform {
 
@@ -70,30 +72,13 @@ inline uint16_t AttributeType(const nlattr& attribute) {
   return mnl_attr_get_type(&attribute);
 }
 
-// Walks the attributes in [data, data + length), which must start 4-byte aligned. Every
-// attribute's header and length are checked before visit sees it: one that runs past the end, or
-// bytes left over that cannot be an attribute, make the walk answer MalformedMessage(). The last
-// attribute may lack its padding. visit answers an outcome; anything but success ends the walk.
+static_assert(MNL_ALIGNTO == kRecordAlignment && NLA_ALIGNTO == kRecordAlignment);
+
+// Walks the attributes in [data, data + length) with the record walk (ForEachRecord): visit sees
+// each attribute whose header and length have been checked.
 template <class Visit>
 Error ForEachAttribute(const void* data, size_t length, Visit&& visit) {
-  const char* at = static_cast<const char*>(data);
-  size_t left = length;
-  while (left >= sizeof(nlattr)) {
-    const auto* attribute = reinterpret_cast<const nlattr*>(at);
-    if (attribute->nla_len < sizeof(nlattr) || attribute->nla_len > left) {
-      return MalformedMessage();
-    }
-    if (Error error = visit(*attribute); error != kOk) {
-      return error;
-    }
-    size_t step = MNL_ALIGN(attribute->nla_len);
-    if (step >= left) {
-      return kOk;
-    }
-    at += step;
-    left -= step;
-  }
-  return left == 0 ? kOk : MalformedMessage();
+  return ForEachRecord<nlattr, &nlattr::nla_len>(data, length, std::forward<Visit>(visit));
 }
 
 // Does the attribute's payload have the size its policy asks for?

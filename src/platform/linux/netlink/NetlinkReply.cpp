@@ -5,9 +5,15 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/linux/netlink/RecordWalk.h"
+
 namespace korvel::linux_platform {
 
 namespace {
+
+// What the walk's visitor answers once the reply is complete: the rest of the datagram is not
+// read. Never an errno.
+constexpr Error kWalkEnds = -2;
 
 void Fail(ReplyProgress& progress, Error error) {
   if (progress.error == kOk) {
@@ -81,28 +87,21 @@ void WalkReplyDatagram(const void* datagram, size_t length, uint32_t sequence, u
     End(progress, EINVAL);
     return;
   }
-  const char* at = static_cast<const char*>(datagram);
-  size_t left = length;
-  while (left > 0 && !progress.complete) {
-    const auto* message = reinterpret_cast<const nlmsghdr*>(at);
-    if (left < sizeof(nlmsghdr) || message->nlmsg_len < sizeof(nlmsghdr) ||
-        message->nlmsg_len > left) {
-      End(progress, MalformedMessage());
-      return;
-    }
-    if (message->nlmsg_pid != portId) {
-      End(progress, EPROTO);
-      return;
-    }
-    if (message->nlmsg_seq == sequence) {
-      Handle(*message, visit, progress);
-    }
-    size_t step = NLMSG_ALIGN(static_cast<size_t>(message->nlmsg_len));
-    if (step >= left) {
-      break;
-    }
-    at += step;
-    left -= step;
+  if (progress.complete) {
+    return;
+  }
+  Error walked = ForEachRecord<nlmsghdr, &nlmsghdr::nlmsg_len>(
+      datagram, length, [&](const nlmsghdr& message) -> Error {
+        if (message.nlmsg_pid != portId) {
+          return EPROTO;
+        }
+        if (message.nlmsg_seq == sequence) {
+          Handle(message, visit, progress);
+        }
+        return progress.complete ? kWalkEnds : kOk;
+      });
+  if (walked != kOk && walked != kWalkEnds) {
+    End(progress, walked);
   }
 }
 

@@ -17,10 +17,6 @@ bool NetlinkRequest::Fits(size_t bytes) {
   return true;
 }
 
-void NetlinkRequest::PutU8(uint16_t type, uint8_t value) {
-  PutBytes(type, &value, sizeof value);
-}
-
 void NetlinkRequest::PutU32(uint16_t type, uint32_t value) {
   PutBytes(type, &value, sizeof value);
 }

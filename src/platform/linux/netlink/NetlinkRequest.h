@@ -31,7 +31,6 @@ class NetlinkRequest {
     return static_cast<Header*>(mnl_nlmsg_put_extra_header(message_, sizeof(Header)));
   }
 
-  void PutU8(uint16_t type, uint8_t value);
   void PutU32(uint16_t type, uint32_t value);
   void PutBytes(uint16_t type, const void* data, size_t length);
 

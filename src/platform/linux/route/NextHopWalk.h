@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/linux/LinuxError.h"
+#include "platform/linux/netlink/RecordWalk.h"
 
 namespace korvel::linux_platform {
 
@@ -16,33 +17,17 @@ struct NextHopRecord {
   size_t length = 0;
 };
 
+static_assert(RTNH_ALIGNTO == kRecordAlignment);
+
 // The one next-hop walk, for reading a route and for rebuilding it: hands each record of the
-// RTA_MULTIPATH payload to visit, in order, after checking that its header fits and its length
-// neither undercuts the header nor runs past the payload (MalformedMessage() otherwise). The last
-// record may lack its padding. visit answers an outcome; anything but success ends the walk.
+// RTA_MULTIPATH payload to visit, in order, after the record walk (ForEachRecord) has checked its
+// header and length.
 template <class Visit>
 Error ForEachNextHop(const void* payload, size_t length, Visit&& visit) {
-  const char* at = static_cast<const char*>(payload);
-  size_t left = length;
-  while (left > 0) {
-    if (left < sizeof(rtnexthop)) {
-      return MalformedMessage();
-    }
-    const auto* header = reinterpret_cast<const rtnexthop*>(at);
-    if (header->rtnh_len < sizeof(rtnexthop) || header->rtnh_len > left) {
-      return MalformedMessage();
-    }
-    if (Error error = visit(NextHopRecord{header, at, header->rtnh_len}); error != kOk) {
-      return error;
-    }
-    size_t step = RTNH_ALIGN(header->rtnh_len);
-    if (step >= left) {
-      break;
-    }
-    at += step;
-    left -= step;
-  }
-  return kOk;
+  return ForEachRecord<rtnexthop,
+                       &rtnexthop::rtnh_len>(payload, length, [&](const rtnexthop& header) {
+    return visit(NextHopRecord{&header, reinterpret_cast<const char*>(&header), header.rtnh_len});
+  });
 }
 
 }  // namespace korvel::linux_platform

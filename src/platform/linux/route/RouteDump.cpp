@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "platform/linux/netlink/NetlinkConnection.h"
+#include "platform/linux/route/RouteRequest.h"
 
 namespace korvel::linux_platform {
 
@@ -16,8 +17,7 @@ NetlinkRequest RouteDumpRequest(uint32_t table) {
   auto* header = request.PutHeader<rtmsg>();
   header->rtm_family = AF_INET;
   if (table != 0) {
-    header->rtm_table = table < 256 ? static_cast<uint8_t>(table) : uint8_t{RT_TABLE_UNSPEC};
-    request.PutU32(RTA_TABLE, table);
+    PutTable(request, *header, table);
   }
   return request;
 }

@@ -21,7 +21,8 @@ bool SameHop(const RouteHop& hop, const ForwardRow& row, const LinuxRouteKey& ke
 }
 
 // The next hops of RTA_MULTIPATH, without the skipped one, as a new RTA_MULTIPATH payload.
-// Next-hop flags the kernel only reports (dead, link down, offload) are left out.
+// Next-hop flags the kernel only reports (dead, link down, offload) are left out; the configured
+// ones (kConfiguredHopFlags, which the kernel's own match of a hop compares) stay with their hop.
 Error CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vector<char>& payload,
                size_t* kept) {
   size_t index = 0;
@@ -34,7 +35,7 @@ Error CopyHops(const nlattr& multipath, std::optional<size_t> skipHop, std::vect
                           payload.insert(payload.end(), record.bytes, record.bytes + record.length);
                           payload.resize(start + RTNH_ALIGN(record.length), 0);
                           auto* copy = reinterpret_cast<rtnexthop*>(payload.data() + start);
-                          copy->rtnh_flags &= RTNH_F_ONLINK;
+                          copy->rtnh_flags &= kConfiguredHopFlags;
                           ++*kept;
                           return kOk;
                         });

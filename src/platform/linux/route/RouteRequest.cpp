@@ -8,12 +8,12 @@
 
 namespace korvel::linux_platform {
 
-namespace {
-
 void PutTable(NetlinkRequest& request, rtmsg& header, uint32_t table) {
   header.rtm_table = table < 256 ? static_cast<uint8_t>(table) : uint8_t{RT_TABLE_UNSPEC};
   request.PutU32(RTA_TABLE, table);
 }
+
+namespace {
 
 void PutNextHop(NetlinkRequest& request, const ForwardRow& row) {
   if (row.dwForwardNextHop != 0) {

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <linux/rtnetlink.h>
+
+#include <cstdint>
 #include <optional>
 
 #include "platform/linux/LinuxError.h"
 #include "platform/linux/netlink/NetlinkRequest.h"
 
 namespace korvel::linux_platform {
+
+// Names the table a route request is about: rtm_table holds only ids below 256, so the header
+// carries the id when it fits (else RT_TABLE_UNSPEC) and RTA_TABLE always carries all of it.
+void PutTable(NetlinkRequest& request, rtmsg& header, uint32_t table);
 
 // The request that makes a row's route: unicast, main table, protocol static, scope universe,
 // priority = Metric1, through the row's gateway on its interface. Created with NLM_F_APPEND

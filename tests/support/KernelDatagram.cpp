@@ -1,4 +1,4 @@
-#include "platform/linux/KernelDatagram.h"
+#include "support/KernelDatagram.h"
 
 #include <linux/rtnetlink.h>
 

@@ -22,7 +22,7 @@ struct KernelDatagramContents {
 // and every reader of kernel messages: route, link and address messages, the forwarding-row
 // mapping and the multipath rebuild. The sequence number and port are taken from the first
 // message, so a datagram is read as the reply it claims to be. Nothing in the bytes is trusted:
-// whatever they hold gives an outcome, never a crash. For fuzzing and tests.
+// whatever they hold gives an outcome, never a crash. For the fuzz targets and the parser tests.
 Error ReadKernelDatagram(const uint8_t* data, size_t size, KernelDatagramContents* contents);
 
 }  // namespace korvel::linux_platform

@@ -42,6 +42,29 @@ class DatagramBuilder {
     return current_;
   }
 
+  // Starts an RTM_NEWROUTE message whose header says only that it is IPv4.
+  rtmsg* BeginRoute(uint16_t flags = NLM_F_MULTI) {
+    rtmsg* header = Begin<rtmsg>(RTM_NEWROUTE, flags);
+    header->rtm_family = AF_INET;
+    return header;
+  }
+
+  // Whole control and data messages.
+  void PutRoute(uint16_t flags = NLM_F_MULTI) {
+    BeginRoute(flags);
+    End();
+  }
+  void PutDone(int code = 0, uint16_t flags = NLM_F_MULTI) {
+    nlmsghdr* message = BeginBare(NLMSG_DONE, flags);
+    *static_cast<int*>(mnl_nlmsg_put_extra_header(message, sizeof(int))) = code;
+    End();
+  }
+  void PutError(int error) {
+    nlmsghdr* message = BeginBare(NLMSG_ERROR, 0);
+    static_cast<nlmsgerr*>(mnl_nlmsg_put_extra_header(message, sizeof(nlmsgerr)))->error = error;
+    End();
+  }
+
   void PutU32(uint16_t type, uint32_t value) { mnl_attr_put_u32(current_, type, value); }
   void PutBytes(uint16_t type, const void* data, size_t length) {
     mnl_attr_put(current_, type, length, data);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory/InMemoryIpHelper.h"
+#include "support/DialogHarness.h"
 #include "support/Ipv4.h"
 
 namespace korvel {
@@ -62,5 +63,8 @@ struct RecordingIpHelper : InMemoryIpHelper {
     InMemoryIpHelper::Free(block);
   }
 };
+
+// The main dialog over the recording in-memory platform.
+using DialogHarness = BasicDialogHarness<RecordingIpHelper>;
 
 }  // namespace korvel

@@ -1,0 +1,152 @@
+# The layers of src/ and what each may include: the one table that the build's include roots and
+# the include check (cmake/LayerCheck.cmake) both read.
+#
+# A unit is a folder of src/ with everything under it, except the folders below it that are units
+# of their own: platform/ is the interface, platform/linux one of its implementations. A unit may
+# include its own headers and those of the units its line names, nothing else. Code that runs on
+# every operating system (adapters, routing, handler, app, the Qt view) names no platform/<os>;
+# only a program, or a view that exists for one system alone, sees that system's platform.
+#
+# A new program or platform slots in as one line here and one korvel_layer() call for its target.
+#
+#   unit               | the units it may see besides itself
+set(KORVEL_LAYER_TABLE
+    "platform          |"
+    "platform/posix    | platform"
+    "platform/memory   | platform"
+    "platform/linux    | platform"
+    "platform/windows  | platform"
+    "adapters          | platform"
+    "routing           | adapters platform"
+    "handler           | routing adapters platform"
+    "app               | handler routing adapters platform"
+    "ui/qt             | app handler routing adapters platform"
+    "ui/win32          | app handler routing adapters platform platform/windows"
+    "programs/linux    | ui/qt app handler routing adapters platform platform/linux"
+    "programs/windows  | ui/win32 app handler routing adapters platform platform/windows")
+
+# Files of one unit that still sit in another unit's folder, as "path=unit": the Linux program's
+# own files, until that program has a folder of its own.
+set(KORVEL_LAYER_FILES
+    "ui/qt/main.cpp=programs/linux"
+    "ui/qt/RouteGuardian.cpp=programs/linux"
+    "ui/qt/RouteGuardian.h=programs/linux")
+
+set(KORVEL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../src)
+cmake_path(NORMAL_PATH KORVEL_SOURCE_ROOT)
+string(REGEX REPLACE "/$" "" KORVEL_SOURCE_ROOT "${KORVEL_SOURCE_ROOT}")
+
+# Every unit of the table, in its order.
+function(korvel_layer_units out)
+  set(units "")
+  foreach(line IN LISTS KORVEL_LAYER_TABLE)
+    string(REGEX REPLACE "[ ]*\\|.*" "" unit "${line}")
+    list(APPEND units "${unit}")
+  endforeach()
+  set(${out} "${units}" PARENT_SCOPE)
+endfunction()
+
+# What unit may see besides itself; unknown units see nothing and set found to FALSE.
+function(korvel_layer_sees unit out found)
+  foreach(line IN LISTS KORVEL_LAYER_TABLE)
+    string(REGEX REPLACE "[ ]*\\|.*" "" name "${line}")
+    if(name STREQUAL unit)
+      string(REGEX REPLACE "^[^|]*\\|[ ]*" "" sees "${line}")
+      string(STRIP "${sees}" sees)
+      string(REGEX REPLACE "[ ]+" ";" sees "${sees}")
+      set(${out} "${sees}" PARENT_SCOPE)
+      set(${found} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+  set(${found} FALSE PARENT_SCOPE)
+endfunction()
+
+# The unit a path relative to src/ belongs to: the deepest unit folder that holds it, or a file
+# line of KORVEL_LAYER_FILES; "" when no unit holds it.
+function(korvel_layer_unit_of path out)
+  foreach(entry IN LISTS KORVEL_LAYER_FILES)
+    string(REGEX REPLACE "=.*" "" file "${entry}")
+    if(file STREQUAL path)
+      string(REGEX REPLACE "^[^=]*=" "" unit "${entry}")
+      set(${out} "${unit}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  korvel_layer_units(units)
+  set(best "")
+  foreach(unit IN LISTS units)
+    string(LENGTH "${unit}" length)
+    string(LENGTH "${best}" bestLength)
+    if(path MATCHES "^${unit}/" AND length GREATER bestLength)
+      set(best "${unit}")
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Does a unit sit below folder (relative to src/), so that folder cannot be shown whole?
+function(korvel_layer_holds_unit folder out)
+  korvel_layer_units(units)
+  foreach(unit IN LISTS units)
+    if(unit MATCHES "^${folder}/")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Links folder of src/ into stage: whole when no unit sits below it, else child by child, leaving
+# out the units below it.
+function(korvel_layer_stage_folder stage folder)
+  if(NOT IS_DIRECTORY ${KORVEL_SOURCE_ROOT}/${folder})
+    return()
+  endif()
+  korvel_layer_holds_unit("${folder}" split)
+  if(NOT split)
+    get_filename_component(parent ${stage}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${KORVEL_SOURCE_ROOT}/${folder} ${stage}/${folder} SYMBOLIC)
+    return()
+  endif()
+  # A file added beside the units below this folder needs a new link: configure again then.
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${KORVEL_SOURCE_ROOT}
+       ${KORVEL_SOURCE_ROOT}/${folder}/*)
+  file(MAKE_DIRECTORY ${stage}/${folder})
+  korvel_layer_units(units)
+  foreach(child IN LISTS children)
+    if(child IN_LIST units)
+      continue()
+    elseif(IS_DIRECTORY ${KORVEL_SOURCE_ROOT}/${child})
+      korvel_layer_stage_folder(${stage} ${child})
+    else()
+      file(CREATE_LINK ${KORVEL_SOURCE_ROOT}/${child} ${stage}/${child} SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
+# Gives target an include root that holds the given units of src/ and nothing else of it.
+function(korvel_layer_include_units target)
+  set(stage ${PROJECT_BINARY_DIR}/include-roots/${target})
+  file(REMOVE_RECURSE ${stage})
+  file(MAKE_DIRECTORY ${stage})
+  foreach(unit IN LISTS ARGN)
+    korvel_layer_sees("${unit}" ignored known)
+    if(NOT known)
+      message(FATAL_ERROR "${target}: ${unit} is no unit of the layer table (cmake/Layers.cmake)")
+    endif()
+    korvel_layer_stage_folder(${stage} ${unit})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${stage})
+endfunction()
+
+# Puts target in unit: it sees its own unit and what the table lets that unit see.
+function(korvel_layer target unit)
+  korvel_layer_sees("${unit}" sees known)
+  if(NOT known)
+    message(FATAL_ERROR "${target}: ${unit} is no unit of the layer table (cmake/Layers.cmake)")
+  endif()
+  korvel_layer_include_units(${target} ${unit} ${sees})
+endfunction()
