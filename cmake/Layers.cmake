@@ -25,10 +25,9 @@ set(KORVEL_LAYER_TABLE
     "programs/linux    | ui/qt app handler routing adapters platform platform/linux"
     "programs/windows  | ui/win32 app handler routing adapters platform platform/windows")
 
-# Files of one unit that still sit in another unit's folder, as "path=unit": the Windows
-# program's main, until that program has its folder.
-set(KORVEL_LAYER_FILES
-    "ui/win32/main.cpp=programs/windows")
+# Files of one unit that sit in another unit's folder, as "path=unit" (none now: each program has
+# its folder).
+set(KORVEL_LAYER_FILES)
 
 set(KORVEL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../src)
 cmake_path(NORMAL_PATH KORVEL_SOURCE_ROOT)

@@ -47,10 +47,11 @@ declare -A seeds=(
   [listing_text_fuzzer]=listing
   [elf_version_record_fuzzer]=elf
   [route_helper_request_fuzzer]=route-helper
+  [watcher_notes_fuzzer]=watcher
 )
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(reply_walk_fuzzer forward_rows_fuzzer multipath_rebuild_fuzzer listing_text_fuzzer
-           elf_version_record_fuzzer route_helper_request_fuzzer)
+           elf_version_record_fuzzer route_helper_request_fuzzer watcher_notes_fuzzer)
 fi
 for target in "${targets[@]}"; do
   [ -n "${seeds[$target]:-}" ] || { echo "$0: no fuzz target '$target'" >&2; exit 2; }

@@ -39,6 +39,9 @@ class CKorvelDlg {
   void OnHandlerAdd();
   void OnHandlerRemove();
   void OnHandlerList();
+  // The session is ending and the process will be ended without its teardown: the handler's
+  // routes go now.
+  void OnEndSession();
 
  private:
   friend class DialogSession;

@@ -51,4 +51,8 @@ void CKorvelDlg::OnHandlerList() {
   AppendLines(std::move(lines));
 }
 
+void CKorvelDlg::OnEndSession() {
+  m_RouteHandlerTable.RemoveAll();
+}
+
 }  // namespace korvel

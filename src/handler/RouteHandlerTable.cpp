@@ -32,11 +32,16 @@ RouteHandlerTable::RouteHandlerTable(AdapterList& adapters, TemporaryRouteWatche
     : adapters_(adapters), watcher_(watcher) {}
 
 RouteHandlerTable::~RouteHandlerTable() {
+  RemoveAll();
+}
+
+void RouteHandlerTable::RemoveAll() {
   for (const TRouteEntry_Tag& entry : entries_) {
     if (entry.added) {
       DeleteRouteOf(entry);
     }
   }
+  entries_.clear();
 }
 
 bool RouteHandlerTable::Add(int32_t cai, std::string gateText) {

@@ -42,6 +42,10 @@ class RouteHandlerTable {
   // Forgets the first entry of cai and deletes its route if the entry created one.
   bool Remove(int32_t cai);
 
+  // Deletes every route the table created, as its destruction does, and forgets every entry:
+  // for an end that comes before the table's own (the session ending under the program).
+  void RemoveAll();
+
   size_t size() const { return entries_.size(); }
   const TRouteEntry_Tag& operator[](size_t index) const { return entries_[index]; }
 

@@ -23,6 +23,29 @@ struct HeardNotes : TemporaryRouteWatcher {
   void Forgotten(const ForwardRow& route) override { notes.emplace_back('F', route); }
 };
 
+// RemoveAll, for a session that ends under the program, deletes and lets go of every route the
+// table made; the table's own end then has nothing left to delete or tell.
+TEST(TemporaryRoutesTest, RemoveAllDeletesEveryRouteOnceBeforeTheTablesEnd) {
+  RecordingIpHelper platform;
+  platform.adapters = {MakeAdapter(7, "A", {{"192.168.1.20", "255.255.255.0"}}, "192.168.1.1")};
+  AdapterList adapters(platform);
+  HeardNotes heard;
+  {
+    RouteHandlerTable table(adapters, &heard);
+    ASSERT_TRUE(table.Add(10, "192.168.1.1"));
+    ASSERT_TRUE(table.Add(11, "192.168.1.1"));
+    heard.notes.clear();
+    table.RemoveAll();
+    EXPECT_TRUE(platform.rows.empty());
+    EXPECT_EQ(table.size(), 0u);
+    ASSERT_EQ(heard.notes.size(), 2u);
+    EXPECT_EQ(heard.notes[0].first, 'F');
+    EXPECT_EQ(heard.notes[1].first, 'F');
+    heard.notes.clear();
+  }
+  EXPECT_TRUE(heard.notes.empty());
+}
+
 // The table tells of each route exactly as the platform holds it, first before it is made and
 // then that it was made (or, when the platform refused it, that it was not), and lets it go when
 // Remove or the closing has dealt with it, also when the route was gone by then.

@@ -3,8 +3,15 @@
 //   where <id>         prints the screen position of a control's centre: x y
 //   geometry           prints the dialog's frame as WxH+X+Y
 //   settext <id> <t>   sets the text of an edit of the main dialog
+//   text <id>          prints the text of a control of the main dialog
 //   log                selects every log line, copies them (WM_COPY) and prints the clipboard
 //   clipboard          prints the clipboard's text
+//   click <id>         clicks a button of the main dialog (its BN_CLICKED command)
+//   select <item>      selects an item of the Src Ip box, as a choice by the user does
+//   pid                prints the Windows process id of the dialog's process
+//   box <id>           prints a control's screen rectangle: left top width height
+//   topline            prints the index of the log's top line
+//   lines              prints how many lines the log holds
 //   about              chooses the window menu's About command; prints the About box's title
 //                      and last line, and closes it
 //   message            prints the title and text of the message box the dialog shows, and
@@ -127,11 +134,37 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
                 bounds.left, bounds.top);
   } else if (command == "settext" && argc > 3) {
     SetWindowTextW(GetDlgItem(dialog, std::atoi(argv[2])), WidenUtf8(argv[3]).c_str());
+  } else if (command == "text" && argc > 2) {
+    Print(TextOf(GetDlgItem(dialog, std::atoi(argv[2]))));
   } else if (command == "log") {
     HWND log = GetDlgItem(dialog, korvel::kIdLogView);
     SendMessageW(log, LB_SETSEL, TRUE, -1);
     SendMessageW(log, WM_COPY, 0, 0);
     Print(ReadClipboard());
+  } else if (command == "click" && argc > 2) {
+    const int id = std::atoi(argv[2]);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  } else if (command == "box" && argc > 2) {
+    RECT bounds{};
+    GetWindowRect(GetDlgItem(dialog, std::atoi(argv[2])), &bounds);
+    std::printf("%ld %ld %ld %ld\n", bounds.left, bounds.top, bounds.right - bounds.left,
+                bounds.bottom - bounds.top);
+  } else if (command == "select" && argc > 2) {
+    HWND box = GetDlgItem(dialog, korvel::kIdSrcIp);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(argv[2])), 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(korvel::kIdSrcIp, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
+  } else if (command == "pid") {
+    DWORD id = 0;
+    GetWindowThreadProcessId(dialog, &id);
+    std::printf("%lu\n", id);
+  } else if (command == "lines") {
+    std::printf("%ld\n", static_cast<long>(SendMessageW(GetDlgItem(dialog, korvel::kIdLogView),
+                                                        LB_GETCOUNT, 0, 0)));
+  } else if (command == "topline") {
+    std::printf("%ld\n", static_cast<long>(SendMessageW(GetDlgItem(dialog, korvel::kIdLogView),
+                                                        LB_GETTOPINDEX, 0, 0)));
   } else if (command == "clipboard") {
     Print(ReadClipboard());
   } else if (command == "about") {

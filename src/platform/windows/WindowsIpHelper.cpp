@@ -1,16 +1,12 @@
 #include "platform/windows/WindowsIpHelper.h"
 
-// winsock2.h comes first: iphlpapi.h would otherwise pull in the old winsock.h.
-#include <winsock2.h>
-
-#include <iphlpapi.h>
-
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
-#include <vector>
+#include <utility>
 
-#include "platform/BufferProtocol.h"
-#include "platform/windows/InterfaceMetricStore.h"
 #include "platform/windows/MibConversion.h"
+#include "platform/windows/WindowsApi.h"
 #include "platform/windows/WmiLinkSpeeds.h"
 
 namespace korvel {
@@ -34,18 +30,23 @@ Status ReadPlatformBuffer(Call call, Status tooSmall, void** buffer) {
   return call(*buffer, &size);
 }
 
-Status ReadForwardRows(bool order, std::vector<ForwardRow>& rows) {
+// The platform fills no more than the size it was given; a count that claims more rows than the
+// buffer holds is cut to what is there.
+Status ReadForwardRows(const WindowsApi& api, std::vector<ForwardRow>& rows) {
   void* buffer = nullptr;
+  ULONG filled = 0;
   const Status status = ReadPlatformBuffer(
-      [order](void* block, ULONG* size) {
-        return ::GetIpForwardTable(static_cast<MIB_IPFORWARDTABLE*>(block), size,
-                                   order ? TRUE : FALSE);
+      [&](void* block, ULONG* size) {
+        filled = *size;
+        return api.getIpForwardTable(static_cast<MIB_IPFORWARDTABLE*>(block), size, FALSE);
       },
       ERROR_INSUFFICIENT_BUFFER, &buffer);
-  if (status == NO_ERROR && buffer != nullptr) {
+  if (status == NO_ERROR && buffer != nullptr && filled >= sizeof(DWORD)) {
     const auto* table = static_cast<const MIB_IPFORWARDTABLE*>(buffer);
-    rows.reserve(table->dwNumEntries);
-    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+    const size_t room = (filled - offsetof(MIB_IPFORWARDTABLE, table)) / sizeof(MIB_IPFORWARDROW);
+    const size_t count = std::min<size_t>(table->dwNumEntries, room);
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
       rows.push_back(ForwardRowFromMib(table->table[i]));
     }
   }
@@ -54,11 +55,11 @@ Status ReadForwardRows(bool order, std::vector<ForwardRow>& rows) {
   return status == NO_ERROR && buffer == nullptr ? ERROR_NO_DATA : status;
 }
 
-Status ReadAdapterRecords(std::vector<AdapterRecord>& records) {
+Status ReadAdapterRecords(const WindowsApi& api, std::vector<AdapterRecord>& records) {
   void* buffer = nullptr;
   const Status status = ReadPlatformBuffer(
-      [](void* block, ULONG* size) {
-        return ::GetAdaptersInfo(static_cast<IP_ADAPTER_INFO*>(block), size);
+      [&](void* block, ULONG* size) {
+        return api.getAdaptersInfo(static_cast<IP_ADAPTER_INFO*>(block), size);
       },
       ERROR_BUFFER_OVERFLOW, &buffer);
   if (status == NO_ERROR && buffer != nullptr) {
@@ -67,6 +68,32 @@ Status ReadAdapterRecords(std::vector<AdapterRecord>& records) {
   std::free(buffer);
   // A success that came without a buffer has delivered nothing to read.
   return status == NO_ERROR && buffer == nullptr ? ERROR_NO_DATA : status;
+}
+
+// One platform read per request of the two-call protocol. A call whose buffer holds what the
+// last sizing call kept is served from that; any other call reads the platform afresh and, when
+// it has to answer buffer-too-small, keeps what it read for the filling call. So a caller that
+// gave up after its sizing call leaves nothing that a later request could take for fresh.
+template <class Record, class Read, class Serve>
+Status ServeOnce(std::optional<std::vector<Record>>& kept, bool hasBuffer, Status tooSmall,
+                 Read read, Serve serve) {
+  if (kept && hasBuffer) {
+    const Status served = serve(*kept);
+    if (served != tooSmall) {
+      kept.reset();
+      return served;
+    }
+  }
+  kept.reset();
+  std::vector<Record> records;
+  if (const Status status = read(records); status != kStatusOk) {
+    return status;
+  }
+  const Status served = serve(records);
+  if (served == tooSmall) {
+    kept = std::move(records);
+  }
+  return served;
 }
 
 }  // namespace
@@ -91,23 +118,25 @@ Status WindowsIpHelper::SocketStartup() {
   return kStatusOk;
 }
 
-Status WindowsIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, bool order) {
-  std::vector<ForwardRow> rows;
-  const Status status = ReadForwardRows(order, rows);
-  if (status != kStatusOk) {
-    return status;
+// The order flag is always FALSE at the platform: rows come in its own order.
+Status WindowsIpHelper::GetIpForwardTable(ForwardTable* table, uint32_t* size, bool) {
+  if (size == nullptr) {
+    return kErrorInvalidParameter;
   }
-  return ServeForwardTable(rows, table, size);
+  return ServeOnce<ForwardRow>(
+      keptRows_, table != nullptr, kErrorInsufficientBuffer,
+      [&](std::vector<ForwardRow>& rows) { return ReadForwardRows(api_, rows); },
+      [&](const std::vector<ForwardRow>& rows) { return ServeForwardTable(rows, table, size); });
 }
 
 Status WindowsIpHelper::CreateIpForwardEntry(const ForwardRow& row) {
   MIB_IPFORWARDROW mib = MibFromForwardRow(row);
-  return ::CreateIpForwardEntry(&mib);
+  return api_.createIpForwardEntry(&mib);
 }
 
 Status WindowsIpHelper::DeleteIpForwardEntry(const ForwardRow& row) {
   MIB_IPFORWARDROW mib = MibFromForwardRow(row);
-  return ::DeleteIpForwardEntry(&mib);
+  return api_.deleteIpForwardEntry(&mib);
 }
 
 bool WindowsIpHelper::IsMainTableRow(const ForwardRow&) const {
@@ -115,38 +144,57 @@ bool WindowsIpHelper::IsMainTableRow(const ForwardRow&) const {
 }
 
 void WindowsIpHelper::IdentifyCreatedRoute(ForwardRow* row) const {
-  if (row != nullptr) {
-    row->key = RouteKey{};
+  if (row == nullptr) {
+    return;
+  }
+  row->key = RouteKey{};
+  if (row->dwForwardNextHop == 0) {
+    row->dwForwardType = kForwardTypeDirect;
   }
 }
 
-// The table lists a route's age, which grows, and its metric plus the interface's, which an
-// administrator may change: neither tells routes apart. Destination, mask, next hop and interface
-// do (the table holds one route of each), type and protocol say it is still the one created.
+// The table lists a route's age, which grows: it does not tell routes apart. Destination, mask,
+// next hop and interface do (Windows holds one route of each: a second is refused as already
+// there), type and protocol say it is still the one created, and the metric, which Windows lists
+// as the route's own plus its interface's, that it was not replaced by another of the same
+// place. An on-link route (created without a next hop) is listed through an address of its
+// interface, which one being Windows' choice; being direct, it is the only on-link route to its
+// destination on that interface, so any next hop a direct row shows is its.
 bool WindowsIpHelper::IsSameRoute(const ForwardRow& created, const ForwardRow& listed) const {
+  const bool onLink = created.dwForwardType == kForwardTypeDirect && created.dwForwardNextHop == 0;
   return created.dwForwardDest == listed.dwForwardDest &&
          created.dwForwardMask == listed.dwForwardMask &&
-         created.dwForwardNextHop == listed.dwForwardNextHop &&
+         (onLink || created.dwForwardNextHop == listed.dwForwardNextHop) &&
          created.dwForwardIfIndex == listed.dwForwardIfIndex &&
          created.dwForwardType == listed.dwForwardType &&
-         created.dwForwardProto == listed.dwForwardProto;
+         created.dwForwardProto == listed.dwForwardProto &&
+         created.dwForwardMetric1 == listed.dwForwardMetric1;
 }
 
 Status WindowsIpHelper::GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) {
-  std::vector<AdapterRecord> records;
-  const Status status = ReadAdapterRecords(records);
-  if (status != kStatusOk) {
-    return status;
+  if (size == nullptr) {
+    return kErrorInvalidParameter;
   }
-  return ServeAdapters(records, adapters, size);
+  return ServeOnce<AdapterRecord>(
+      keptAdapters_, adapters != nullptr, kErrorBufferOverflow,
+      [&](std::vector<AdapterRecord>& records) { return ReadAdapterRecords(api_, records); },
+      [&](const std::vector<AdapterRecord>& records) {
+        return ServeAdapters(records, adapters, size);
+      });
 }
 
 Status WindowsIpHelper::ConvertInterfaceIndexToLuid(uint32_t interfaceIndex, uint64_t* luid) {
-  return LuidOfInterfaceIndex(interfaceIndex, luid);
+  return api_.convertInterfaceIndexToLuid(interfaceIndex, luid);
 }
 
 Status WindowsIpHelper::GetInterfaceMetricParameter(uint64_t luid, uint32_t* metric) {
-  return ReadInterfaceMetric(luid, metric);
+  if (metric == nullptr) {
+    return kErrorInvalidParameter;
+  }
+  DWORD read = *metric;
+  const Status status = api_.getInterfaceMetric(luid, &read);
+  *metric = read;
+  return status;
 }
 
 void WindowsIpHelper::EnumerateLinkSpeeds(

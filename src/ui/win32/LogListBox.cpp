@@ -36,6 +36,27 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
   return placed;
 }
 
+// A drag of the scroll box shows the line its position names. WM_VSCROLL carries that position
+// in 16 bits only, so past line 65,535 the list box would jump back; GetScrollInfo with
+// SIF_TRACKPOS gives it in 32 bits ("The messages that indicate scroll bar position, WM_HSCROLL
+// and WM_VSCROLL, provide only 16 bits of position data. However, the SCROLLINFO structure used
+// by ... GetScrollInfo ... provides 32 bits of scroll bar position data."
+// https://learn.microsoft.com/en-us/windows/win32/controls/sbm-getscrollinfo).
+// A list box's vertical scroll position is its top line.
+bool ScrollToThumb(HWND listBox, WORD request) {
+  if (request != SB_THUMBTRACK && request != SB_THUMBPOSITION) {
+    return false;
+  }
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_TRACKPOS;
+  if (!GetScrollInfo(listBox, SB_VERT, &info)) {
+    return false;
+  }
+  SendMessageW(listBox, LB_SETTOPINDEX, static_cast<WPARAM>(info.nTrackPos), 0);
+  return true;
+}
+
 }  // namespace
 
 LogListBox::~LogListBox() {
@@ -178,6 +199,9 @@ LRESULT CALLBACK LogListBox::SubclassProc(HWND window, UINT message, WPARAM wPar
   }
   if (message == WM_COPY) {
     logList->CopySelection();
+    return 0;
+  }
+  if (message == WM_VSCROLL && ScrollToThumb(window, LOWORD(wParam))) {
     return 0;
   }
   return DefSubclassProc(window, message, wParam, lParam);

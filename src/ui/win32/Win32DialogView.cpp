@@ -66,6 +66,21 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
+    // Logoff and shutdown: never refused ("Applications should respect the user's intentions and
+    // return TRUE"); the routes go on WM_ENDSESSION, since "the session can end any time after
+    // all applications have returned from processing this message" and this process with it,
+    // before any teardown of its own.
+    // https://learn.microsoft.com/en-us/windows/win32/shutdown/wm-queryendsession
+    // https://learn.microsoft.com/en-us/windows/win32/shutdown/wm-endsession
+    case WM_QUERYENDSESSION:
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != FALSE) {
+        dialog_.OnEndSession();
+      }
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
+      return TRUE;
     case WM_DESTROY:
       session_.reset();
       log_.Detach();

@@ -1,0 +1,35 @@
+#include "programs/windows/Program.h"
+
+#include <commctrl.h>
+
+#include "app/KorvelApp.h"
+#include "platform/RouteChangeRight.h"
+#include "platform/windows/WindowsProgramImage.h"
+#include "programs/windows/RouteWatcher.h"
+#include "programs/windows/WatcherProcess.h"
+#include "ui/win32/Win32DialogHost.h"
+
+namespace korvel {
+
+// The watcher is started before anything else of the program, and outlives the application
+// object: the dialog's teardown deletes and forgets the routes before the watcher's goodbye.
+int RunKorvel(HINSTANCE instance, IpHelper& platform) {
+  if (const std::optional<WatcherHandles> handles = WatcherHandlesOfThisProcess()) {
+    RunRouteWatcher(platform, *handles);
+    return 0;
+  }
+  RouteWatcher watcher;
+
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+
+  WindowsProgramImage programImage;
+  Win32DialogHost host(instance, ProcessMayChangeRoutes());
+  CKorvelApp app(platform, host, &programImage, watcher.Started() ? &watcher : nullptr);
+  app.InitInstance();
+  return host.DialogFailed() ? 1 : 0;
+}
+
+}  // namespace korvel
