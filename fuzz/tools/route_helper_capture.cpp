@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     const uint32_t wired = if_nametoindex("wired");
     const uint32_t classA = ParseIPv4("255.0.0.0");
     const uint32_t gateway = ParseIPv4("192.168.10.1");
-    const ForwardRow handlers = RouteRowToCreate(ParseIPv4("12.0.0.0"), classA, gateway, wired, 32);
-    platform.Creating(handlers);
+    // The route handler's route, announced just before it is created, as the handler does.
     ForwardRow created;
-    bool made = AddRoute(platform, ParseIPv4("12.0.0.0"), classA, gateway, wired, 32, &created);
+    bool made = AddRoute(platform, ParseIPv4("12.0.0.0"), classA, gateway, wired, 32, &created,
+                         [&](const ForwardRow& intended) { platform.Creating(intended); });
     platform.Created(created);
     made = made && AddRoute(platform, ParseIPv4("13.0.0.0"), classA, gateway, wired, 100);
     made = made && DeleteCreatedRoute(platform, created);

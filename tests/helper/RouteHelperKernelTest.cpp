@@ -100,12 +100,11 @@ class DialogGoes : public RouteHelperKernelTest, public ::testing::WithParamInte
     RouteHelperChild helper(HelperCommand());
     HelperRoutedIpHelper platform(helper);
     bool made = platform.SocketStartup() == kStatusOk;
-    const ForwardRow toCreate =
-        RouteRowToCreate(Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1), ifIndex, 32);
-    platform.Creating(toCreate);
+    // As the route handler does: the route is announced just before it is created.
     ForwardRow created;
-    made = made && AddRoute(platform, Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1),
-                            ifIndex, 32, &created);
+    made = made &&
+           AddRoute(platform, Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1), ifIndex, 32,
+                    &created, [&](const ForwardRow& intended) { platform.Creating(intended); });
     platform.Created(created);
     made = made && AddRoute(platform, Ipv4(13, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1),
                             ifIndex, 32);
@@ -156,13 +155,10 @@ TEST_F(RouteHelperKernelTest, ARouteThatReplacedTheHandlersStaysWhenTheDialogGoe
   if (dialog == 0) {
     RouteHelperChild helper(HelperCommand());
     HelperRoutedIpHelper platform(helper);
-    const ForwardRow toCreate =
-        RouteRowToCreate(Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1), ifIndex, 32);
-    platform.Creating(toCreate);
     ForwardRow created;
     if (platform.SocketStartup() != kStatusOk ||
         !AddRoute(platform, Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1), ifIndex, 32,
-                  &created)) {
+                  &created, [&](const ForwardRow& intended) { platform.Creating(intended); })) {
       _exit(2);
     }
     // Someone replaces the route with one that differs only in its protocol.

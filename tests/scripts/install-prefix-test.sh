@@ -122,14 +122,15 @@ check_refused "an install that cannot write polkitd's folder is refused" "$work/
   "only folder Debian's polkitd reads" setpriv --bounding-set=-dac_override --
 chmod 755 "$stage/usr/share/polkit-1/actions"
 
-# The package's action is there already, naming /usr/bin/korvel: another prefix's install would
-# replace it.
+# The package's action is there already, naming /usr/libexec/korvel/korvel-route-helper: another
+# prefix's install would replace it.
 new_stage
 mkdir -p "$stage/usr/share/polkit-1/actions"
-sed 's|@KORVEL_BINARY_XML@|/usr/bin/korvel|' "$(dirname "$0")/../../packaging/linux/org.korvel.policy.in" \
-  >"$stage/usr/share/polkit-1/actions/org.korvel.policy"
+sed 's|@KORVEL_HELPER_XML@|/usr/libexec/korvel/korvel-route-helper|' \
+  "$(dirname "$0")/../../packaging/linux/org.korvel.route-helper.policy.in" \
+  >"$stage/usr/share/polkit-1/actions/org.korvel.route-helper.policy"
 check_refused "an install beside another Korvel's polkit action is refused" /usr/local \
   "belongs to a Korvel installed elsewhere"
-rm "$stage/usr/share/polkit-1/actions/org.korvel.policy"
+rm "$stage/usr/share/polkit-1/actions/org.korvel.route-helper.policy"
 
 finish

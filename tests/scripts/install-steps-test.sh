@@ -68,11 +68,11 @@ if ! install_into "$stage"; then
   finish
 fi
 installed=$(cd "$stage" && find . -not -type d | sed 's/^\.//' | sort)
-expected=$(printf '%s\n' /usr/local/bin/korvel /usr/local/bin/korvel-pkexec \
+expected=$(printf '%s\n' /usr/local/bin/korvel /usr/local/libexec/korvel/korvel-route-helper \
   /usr/local/share/applications/korvel.desktop /usr/local/share/man/man1/korvel.1.gz \
   /usr/local/share/icons/hicolor/scalable/apps/korvel.svg | sort)
 missing=$(comm -23 <(echo "$expected") <(echo "$installed"))
-description="after scripts/run.sh, cmake --install build installs the program, launcher, menu"
+description="after scripts/run.sh, cmake --install build installs the program, route helper, menu"
 description+=" entry, icon and manual page"
 if [ -z "$missing" ]; then
   pass "$description"
