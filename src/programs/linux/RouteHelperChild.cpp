@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <span>
 
+#include "programs/linux/RecordPipe.h"
+
 namespace korvel::route_helper {
 
 namespace {
@@ -19,24 +21,9 @@ namespace {
 constexpr int kPkexecDismissed = 126;
 constexpr int kPkexecNotAuthorised = 127;
 
-bool ReadWhole(int fd, std::span<uint8_t> bytes) {
-  size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return false;
-    }
-    have += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 // Writing to a helper that has gone raises SIGPIPE, which would end the dialog: it is held back
 // on this thread for the write, and taken back if the write raised it.
-bool WriteWhole(int fd, std::span<const uint8_t> bytes) {
+bool WriteHoldingBackSigpipe(int fd, std::span<const uint8_t> bytes) {
   sigset_t pipeSignal;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -46,19 +33,7 @@ bool WriteWhole(int fd, std::span<const uint8_t> bytes) {
   sigpending(&pending);
   const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
 
-  size_t sent = 0;
-  bool whole = true;
-  while (sent < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      whole = false;
-      break;
-    }
-    sent += static_cast<size_t>(put);
-  }
+  const bool whole = WriteWhole(fd, bytes);
   if (!whole && !wasPending) {
     const timespec now = {0, 0};
     while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
@@ -94,7 +69,8 @@ RouteHelperChild::RouteHelperChild(std::vector<std::string> command)
 
 RouteHelperChild::~RouteHelperChild() {
   if (running()) {
-    WriteWhole(toHelper_, EncodeRequest(Request{RequestKind::kGoodbye, false, ForwardRow{}}));
+    WriteHoldingBackSigpipe(toHelper_,
+                            EncodeRequest(Request{RequestKind::kGoodbye, false, ForwardRow{}}));
     CloseIfOpen(toHelper_);
     CloseIfOpen(fromHelper_);
     int status = 0;
@@ -115,7 +91,8 @@ Status RouteHelperChild::AskIfRunning(const Request& request) {
     return StatusWithoutHelper(state_);
   }
   AnswerRecord record;
-  if (WriteWhole(toHelper_, EncodeRequest(request)) && ReadWhole(fromHelper_, record)) {
+  if (WriteHoldingBackSigpipe(toHelper_, EncodeRequest(request)) &&
+      ReadWhole(fromHelper_, record)) {
     const std::optional<Answer> answer = ReadAnswer(record);
     if (answer && answer->kind == AnswerKind::kDone) {
       return answer->status;

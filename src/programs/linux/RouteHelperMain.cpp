@@ -13,6 +13,7 @@
 #include <span>
 
 #include "platform/linux/LinuxIpHelper.h"
+#include "programs/linux/RecordPipe.h"
 #include "programs/linux/RouteHelperProtocol.h"
 #include "programs/linux/RouteHelperSession.h"
 
@@ -21,36 +22,8 @@ namespace {
 using korvel::route_helper::Answer;
 using korvel::route_helper::AnswerKind;
 
-// True when all of the record came; false at the end of the input or on an error.
-bool ReadRecord(int fd, std::span<uint8_t> record) {
-  size_t have = 0;
-  while (have < record.size()) {
-    const ssize_t got = read(fd, record.data() + have, record.size() - have);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return false;
-    }
-    have += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 bool WriteAnswer(int fd, const Answer& answer) {
-  const auto record = korvel::route_helper::EncodeAnswer(answer);
-  size_t sent = 0;
-  while (sent < record.size()) {
-    const ssize_t put = write(fd, record.data() + sent, record.size() - sent);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return false;
-    }
-    sent += static_cast<size_t>(put);
-  }
-  return true;
+  return korvel::route_helper::WriteWhole(fd, korvel::route_helper::EncodeAnswer(answer));
 }
 
 // The helper lives exactly as long as the dialog's pipe: a logout's hang-up or a terminal's
@@ -77,7 +50,7 @@ int main() {
 
   korvel::route_helper::RouteHelperSession session(platform);
   korvel::route_helper::RequestRecord record;
-  while (ReadRecord(STDIN_FILENO, record)) {
+  while (korvel::route_helper::ReadWhole(STDIN_FILENO, record)) {
     const std::optional<korvel::Status> status = session.Serve(record);
     if (!status || !WriteAnswer(STDOUT_FILENO, {AnswerKind::kDone, *status})) {
       break;
