@@ -1,8 +1,8 @@
 # The include check over a tree laid out as src/: every #include of a header of src/, written
 # "..." or <...>, from src/ or relative to the including file (../ included), must name the
-# including file's own unit or one the layer table (cmake/Layers.cmake) lets it see. The build's
-# include roots already refuse most such includes; this also catches those that a compiler would
-# find beside the file, and the files that no build on this system compiles (ui/win32 on Linux).
+# including file's own unit or one the layer table (cmake/Layers.cmake) lets it see. Every target
+# includes from src/ itself, so this check alone holds the layers: it runs before any target
+# compiles, and reads the files that no build on this system compiles too (ui/win32 on Linux).
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # The path relative to root that an include written in file (relative to root) names, or "" when

@@ -1,5 +1,6 @@
-# The layers of src/ and what each may include: the one table that the build's include roots and
-# the include check (cmake/LayerCheck.cmake) both read.
+# The layers of src/ and what each may include: the one table that the include check
+# (cmake/LayerCheck.cmake) reads, in every build and in the rule's own test
+# (tests/layers/LayerRuleTest.cmake).
 #
 # A unit is a folder of src/ with everything under it, except the folders below it that are units
 # of their own: platform/ is the interface, platform/linux one of its implementations. A unit may
@@ -83,60 +84,21 @@ function(korvel_layer_unit_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Does a unit sit below folder (relative to src/), so that folder cannot be shown whole?
-function(korvel_layer_holds_unit folder out)
-  korvel_layer_units(units)
-  foreach(unit IN LISTS units)
-    if(unit MATCHES "^${folder}/")
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${out} FALSE PARENT_SCOPE)
-endfunction()
-
-# Links folder of src/ into stage: whole when no unit sits below it, else child by child, leaving
-# out the units below it.
-function(korvel_layer_stage_folder stage folder)
-  if(NOT IS_DIRECTORY ${KORVEL_SOURCE_ROOT}/${folder})
-    return()
-  endif()
-  korvel_layer_holds_unit("${folder}" split)
-  if(NOT split)
-    get_filename_component(parent ${stage}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${KORVEL_SOURCE_ROOT}/${folder} ${stage}/${folder} SYMBOLIC)
-    return()
-  endif()
-  # A file added beside the units below this folder needs a new link: configure again then.
-  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${KORVEL_SOURCE_ROOT}
-       ${KORVEL_SOURCE_ROOT}/${folder}/*)
-  file(MAKE_DIRECTORY ${stage}/${folder})
-  korvel_layer_units(units)
-  foreach(child IN LISTS children)
-    if(child IN_LIST units)
-      continue()
-    elseif(IS_DIRECTORY ${KORVEL_SOURCE_ROOT}/${child})
-      korvel_layer_stage_folder(${stage} ${child})
-    else()
-      file(CREATE_LINK ${KORVEL_SOURCE_ROOT}/${child} ${stage}/${child} SYMBOLIC)
-    endif()
-  endforeach()
-endfunction()
-
-# Gives target an include root that holds the given units of src/ and nothing else of it.
+# Gives target src/ as its include path. The units name what it uses from src/; each must be a
+# unit of the table. The include check (cmake/LayerCheck.cmake, target korvel_layer_check) runs
+# before the target compiles, so a forbidden include fails the build with the file and the rule
+# named before any compiler sees it.
 function(korvel_layer_include_units target)
-  set(stage ${PROJECT_BINARY_DIR}/include-roots/${target})
-  file(REMOVE_RECURSE ${stage})
-  file(MAKE_DIRECTORY ${stage})
   foreach(unit IN LISTS ARGN)
     korvel_layer_sees("${unit}" ignored known)
     if(NOT known)
       message(FATAL_ERROR "${target}: ${unit} is no unit of the layer table (cmake/Layers.cmake)")
     endif()
-    korvel_layer_stage_folder(${stage} ${unit})
   endforeach()
-  target_include_directories(${target} PRIVATE ${stage})
+  target_include_directories(${target} PRIVATE ${KORVEL_SOURCE_ROOT})
+  if(TARGET korvel_layer_check)
+    add_dependencies(${target} korvel_layer_check)
+  endif()
 endfunction()
 
 # Puts target in unit: it sees its own unit and what the table lets that unit see.
