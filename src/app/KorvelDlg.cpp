@@ -28,8 +28,8 @@ bool CKorvelDlg::OnInitDialog() {
   UpdateData(false);
   SetVersionCaption();
   AppendAboutMenuEntry();
-  m_LogView->SetIcons();
-  m_LogView->SetLogFont("Courier", 14);
+  m_view->SetIcons();
+  m_view->SetLogFont("Courier", 14);
   FillSrcIpBox();
   m_nCAI = 12;
   UpdateData(false);
@@ -45,7 +45,7 @@ bool CKorvelDlg::UpdateData(bool saveAndValidate) {
 // Towards the edits every field is written; from them the fields are read in order and the
 // first one that fails ends the exchange, leaving it and those after it as they were.
 void CKorvelDlg::DoDataExchange(bool saveAndValidate, bool& ok) {
-  DialogView& view = *m_LogView;
+  DialogView& view = *m_view;
   if (!saveAndValidate) {
     view.SetEditText(kIdGate, m_strGate);
     view.SetEditText(kIdCai, std::to_string(m_nCAI));
@@ -77,7 +77,7 @@ void CKorvelDlg::DoDataExchange(bool saveAndValidate, bool& ok) {
 // but when the window ended while the refusal's box was open, the change is not started.
 bool CKorvelDlg::ReadFieldsForRouteChange() {
   UpdateData(true);
-  return !m_LogView->Ended();
+  return !m_view->Ended();
 }
 
 bool CKorvelDlg::OnOK() {
@@ -85,7 +85,7 @@ bool CKorvelDlg::OnOK() {
 }
 
 void CKorvelDlg::OnLogClear() {
-  m_LogView->ClearLog();
+  m_view->ClearLog();
 }
 
 void CKorvelDlg::OnRouteList() {
@@ -99,7 +99,7 @@ void CKorvelDlg::AppendLine(std::string_view line) {
 }
 
 void CKorvelDlg::AppendLines(LogLines&& lines) {
-  m_LogView->AppendLog(std::move(lines));
+  m_view->AppendLog(std::move(lines));
 }
 
 }  // namespace korvel

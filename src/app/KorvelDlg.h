@@ -46,8 +46,8 @@ class CKorvelDlg {
  private:
   friend class DialogSession;
 
-  void AttachView(DialogView& view) { m_LogView = &view; }
-  void DetachView() { m_LogView = &m_noWindow; }
+  void AttachView(DialogView& view) { m_view = &view; }
+  void DetachView() { m_view = &m_noWindow; }
   bool OnInitDialog();
 
   void DoDataExchange(bool saveAndValidate, bool& ok);
@@ -64,8 +64,9 @@ class CKorvelDlg {
 
  public:
   // Members in the order they are torn down in reverse: the handler's routes are deleted after
-  // the window is gone and before anything else goes.
-  DialogView* m_LogView = &m_noWindow;
+  // the window is gone and before anything else goes. m_view is the whole dialog's view, the log
+  // list box (kIdLogView) one of its controls.
+  DialogView* m_view = &m_noWindow;
   RouteHandlerTable m_RouteHandlerTable;
   std::string m_strGate;
   uint8_t m_nCAI = 0;

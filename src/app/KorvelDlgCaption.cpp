@@ -13,20 +13,20 @@ constexpr int kSysCommandMask = 0xFFF0;
 }  // namespace
 
 void CKorvelDlg::SetVersionCaption() {
-  std::string caption = m_LogView->GetCaption();
+  std::string caption = m_view->GetCaption();
   caption.append(" - Vn: ")
       .append(GetProductVersion(m_programImage))
       .append("  (")
       .append(MakerWebAddress())
       .append(")");
-  m_LogView->SetCaption(caption);
+  m_view->SetCaption(caption);
 }
 
 // Without its text there is no entry, and so no way to open the About box.
 void CKorvelDlg::AppendAboutMenuEntry() {
   std::string_view text = LoadStringResource(kIdsAboutBox);
   if (!text.empty()) {
-    m_LogView->AppendWindowMenuEntry(text, kIdmAboutBox);
+    m_view->AppendWindowMenuEntry(text, kIdmAboutBox);
   }
 }
 
@@ -34,7 +34,7 @@ void CKorvelDlg::AppendAboutMenuEntry() {
 // A new About box is made for each use.
 void CKorvelDlg::OnSysCommand(int command) {
   if ((command & kSysCommandMask) == kIdmAboutBox) {
-    m_LogView->RunAboutBox();
+    m_view->RunAboutBox();
   }
 }
 

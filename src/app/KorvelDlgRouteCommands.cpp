@@ -35,13 +35,13 @@ void CKorvelDlg::OnRouteAdd() {
   if (!ReadFieldsForRouteChange()) {
     return;
   }
-  int selection = m_LogView->GetSrcIpCurSel();
+  int selection = m_view->GetSrcIpCurSel();
   if (selection < 0) {
     AppendLine("* * INVALID ComboBox selection");
     return;
   }
   // An item that names no record cannot come from FillSrcIpBox; end without a line.
-  const TAdapterData_Tag* selected = m_adapterList.RecordAt(m_LogView->GetSrcIpItemData(selection));
+  const TAdapterData_Tag* selected = m_adapterList.RecordAt(m_view->GetSrcIpItemData(selection));
   if (selected == nullptr) {
     return;
   }

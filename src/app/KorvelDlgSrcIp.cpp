@@ -5,7 +5,7 @@ namespace korvel {
 // The box lists the list's records in order, each item carrying its record's position, so item i
 // stands for record i. Filled once: later rebuilds of the list do not refresh it.
 void CKorvelDlg::FillSrcIpBox() {
-  DialogView& view = *m_LogView;
+  DialogView& view = *m_view;
   view.ResetSrcIp();
   if (m_adapterList.BuildAdapterList() != 1) {
     return;
@@ -24,13 +24,13 @@ void CKorvelDlg::FillSrcIpBox() {
 // brings back the last valid values of the failing edit and of those after it.
 void CKorvelDlg::OnSrcIpSelChange() {
   UpdateData(true);
-  int selection = m_LogView->GetSrcIpCurSel();
+  int selection = m_view->GetSrcIpCurSel();
   if (selection < 0) {
     return;
   }
   // An item whose data is no position of the list cannot come from FillSrcIpBox; leave
   // everything as it stands.
-  const TAdapterData_Tag* record = m_adapterList.RecordAt(m_LogView->GetSrcIpItemData(selection));
+  const TAdapterData_Tag* record = m_adapterList.RecordAt(m_view->GetSrcIpItemData(selection));
   if (record == nullptr) {
     return;
   }
