@@ -26,6 +26,12 @@ std::vector<uint8_t> Stream(std::initializer_list<WatcherNote> notes) {
   return bytes;
 }
 
+// The stream without its last missing bytes: a note the pipe has not delivered whole yet.
+std::vector<uint8_t> CutShort(std::vector<uint8_t> bytes, size_t missing) {
+  bytes.resize(bytes.size() - missing);
+  return bytes;
+}
+
 // The watcher reads whatever pieces the pipe delivers; each case is fed whole, byte by byte and
 // in pieces that straddle the notes' boundaries, and must end the same way.
 TEST(WatcherNotesTest, ReadsNotesInPiecesOfAnySize) {
@@ -47,6 +53,13 @@ TEST(WatcherNotesTest, ReadsNotesInPiecesOfAnySize) {
        WatcherNoteReader::State::kListening,
        {a, b},
        0},
+      {"the second of two created cut short: it waits for its last bytes",
+       CutShort(Stream({EncodeWatcherNote(WatcherNoteKind::kCreated, a),
+                        EncodeWatcherNote(WatcherNoteKind::kCreated, b)}),
+                5),
+       WatcherNoteReader::State::kListening,
+       {a},
+       kWatcherNoteBytes - 5},
       {"created then forgotten",
        Stream({EncodeWatcherNote(WatcherNoteKind::kCreated, a),
                EncodeWatcherNote(WatcherNoteKind::kCreated, b),
@@ -86,9 +99,6 @@ TEST(WatcherNotesTest, ReadsNotesInPiecesOfAnySize) {
        {a},
        0},
   };
-  cases[1].bytes.resize(cases[1].bytes.size() - 5);  // the second note cut short
-  cases[1].routes = {a};
-  cases[1].held = kWatcherNoteBytes - 5;
   for (const Case& c : cases) {
     for (size_t piece : {c.bytes.size() + 1, size_t{1}, size_t{7}, kWatcherNoteBytes + 3}) {
       WatcherNoteReader reader;
