@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the native Windows program, build-windows/korvel.exe, with MinGW-w64, together
-# with its tests. Installs what is missing first. GoogleTest and GoogleMock are not packaged for
-# MinGW: they are built once from the source the googletest package installs, with the same
-# toolchain, and kept in build-windows/googletest.
+# with its tests. Installs what is missing first. GoogleTest is not packaged for MinGW: it is
+# built once from the source the googletest package installs, with the same toolchain, and kept
+# in build-windows/googletest (GoogleMock left out: no test uses it).
 #   scripts/build-windows.sh [extra cmake arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   echo "== GoogleTest for MinGW-w64 (once)"
   cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
   cmake --build "$build/googletest-build" -j "$jobs"
   cmake --install "$build/googletest-build"
 fi

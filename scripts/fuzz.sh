@@ -5,6 +5,8 @@
 # in build-fuzz/fuzz-artifacts/ to replay with `build-fuzz/fuzz/TARGET FILE`. New inputs that
 # reach new code are kept in build-fuzz/fuzz-corpus/TARGET/ and fed back in on the next run.
 #
+# Targets run side by side, one per core (--jobs sets how many at once).
+#
 #   scripts/fuzz.sh                        every target, 40 s each (as the test command runs it)
 #   scripts/fuzz.sh --seconds 1800         longer runs, for a developer
 #   scripts/fuzz.sh --seconds 600 reply_walk_fuzzer    one target (names as in fuzz/)
@@ -13,6 +15,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build-fuzz
 
 seconds=40
+jobs=$(nproc)
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -24,8 +27,16 @@ while [ $# -gt 0 ]; do
       seconds=$2
       shift 2
       ;;
+    --jobs)
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]]; then
+        echo "$0: --jobs needs a number" >&2
+        exit 2
+      fi
+      jobs=$2
+      shift 2
+      ;;
     -h | --help)
-      sed -n '2,12s/^# \{0,1\}//p' "$0"
+      sed -n '2,14s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     -*)
@@ -69,22 +80,45 @@ artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
 failed=()
 
-for target in "${targets[@]}"; do
-  binary=$build/fuzz/$target
-  seed_dir=$repo/fuzz/corpus/${seeds[$target]}
-  found=$build/fuzz-corpus/$target
+# fuzz_one TARGET: the seeds, then the timed run; its verdict in $artifacts/TARGET.status.
+fuzz_one() {
+  local target=$1 binary=$build/fuzz/$1 seed_dir=$repo/fuzz/corpus/${seeds[$1]}
+  local found=$build/fuzz-corpus/$1 log=$artifacts/$1.log
   mkdir -p "$found"
+  if "$binary" -artifact_prefix="$artifacts/$target-" "$seed_dir"/* >"$log" 2>&1 &&
+     "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$artifacts/$target-" "$found" "$seed_dir" >>"$log" 2>&1; then
+    echo passed >"$artifacts/$target.status"
+  else
+    echo failed >"$artifacts/$target.status"
+  fi
+}
+
+# Each fuzzer runs on one core: as many targets run at once as there are cores, each for its full
+# time.
+echo "== every seed, then ${seconds} s of fuzzing for each target, $jobs at a time"
+running=0
+for target in "${targets[@]}"; do
+  rm -f "$artifacts/$target.status"
+  fuzz_one "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+for target in "${targets[@]}"; do
   log=$artifacts/$target.log
-  echo "== $target: every seed in ${seed_dir#"$repo"/}, then ${seconds} s of fuzzing"
-  if ! "$binary" -artifact_prefix="$artifacts/$target-" "$seed_dir"/* >"$log" 2>&1 ||
-     ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-         -artifact_prefix="$artifacts/$target-" "$found" "$seed_dir" >>"$log" 2>&1; then
+  if [ "$(cat "$artifacts/$target.status" 2>/dev/null)" != passed ]; then
+    echo "== $target FAILED"
     tail -n 40 "$log"
     failed+=("$target")
     continue
   fi
-  grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" | tr '\n' ' '
-  echo
+  echo "== $target: $(grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" |
+    tr '\n' ' ')"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -6,6 +6,7 @@
 # network namespaces, so this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+gate_start=$(date +%s)
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "The kernel tests create network namespaces: run this as root (sudo $0)." >&2
@@ -16,12 +17,27 @@ scripts/install-deps.sh --test
 
 jobs=$(nproc)
 
+# Each stage says how long it took, so that the gate's time can be read off any run.
+timed() {
+  local name=$1 start
+  shift
+  start=$(date +%s)
+  "$@"
+  echo "-- $name took $(($(date +%s) - start)) s"
+}
+
 run_suite() {
+  local dir=$1
+  shift
+  timed "configure and build $dir" build_tree "$dir" "$@"
+  timed "tests in $dir" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+build_tree() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DKORVEL_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 echo "== Build and test"
@@ -33,14 +49,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
 
 # --- Fuzzing (scripts/fuzz.sh) ---------------------------------------------------------------
-# Every seed in fuzz/corpus/, then each target for a fixed 40 s (about 4 minutes in all); a crash
-# or a broken check fails the suite. `scripts/fuzz.sh --seconds 1800` runs longer.
+# Every seed in fuzz/corpus/, then each target for a fixed 40 s, one target per core at a time
+# (about 2.5 minutes in all on two cores); a crash or a broken check fails the suite.
+# `scripts/fuzz.sh --seconds 1800` runs longer.
 echo "== Fuzz targets"
-scripts/fuzz.sh --seconds 40
+timed "fuzzing" scripts/fuzz.sh --seconds 40
 # --- end of fuzzing ---------------------------------------------------------------------------
 
 echo "== Windows: cross-build korvel.exe and run its tests under Wine"
-windows_start=$(date +%s)
-scripts/build-windows.sh
-ctest --test-dir build-windows --output-on-failure
-echo "Windows part took $(($(date +%s) - windows_start)) s"
+timed "Windows build" scripts/build-windows.sh
+timed "Windows tests under Wine" ctest --test-dir build-windows --output-on-failure -j "$jobs"
+echo "The whole gate took $(($(date +%s) - gate_start)) s"

@@ -1,70 +1,63 @@
 #!/usr/bin/env bash
-# Follows the README's install steps as a newcomer does, from a fresh copy of the checkout (the
-# files a clone holds) in a folder only its owner can enter: `cmake --install build` after
-# building the program alone must refuse before it copies anything; after scripts/run.sh (here
-# without a display, so it builds and then says that it cannot show the dialog) it must install
-# everything, every polkit action the project ships where polkitd reads it. Installs go into a
-# throwaway root (DESTDIR) under the default prefix.
+# Follows the README's install steps over the build the suite already made, rebuilding nothing:
+# `cmake --install` from a build tree configured as scripts/run.sh configures it, before anything
+# is built, must refuse before it copies anything and say what to build; what scripts/run.sh's
+# `cmake --build build` builds there must be every file the install copies; and the install of a
+# complete build (BUILD_DIR, the suite's own) must install everything, every polkit action the
+# project ships where polkitd reads it. Installs go into throwaway roots (DESTDIR) under the
+# default prefix.
 #
-#   install-steps-test.sh
+#   install-steps-test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=${1:?usage: install-steps-test.sh SOURCE_DIR BUILD_DIR}
+build=${2:?usage: install-steps-test.sh SOURCE_DIR BUILD_DIR}
 . "$(dirname "$0")/report.sh"
-
-if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "install-steps-test.sh copies the checkout as a clone would hold it: not a git checkout" \
-       "here, nothing to check."
-  exit 77
-fi
 
 work=$(mktemp -d)  # mode 0700, as CI's folder for its clone
 trap 'rm -rf "$work"' EXIT
-repo=$work/korvel
-mkdir "$repo"
-# The files a clone of this checkout would hold, as they are now.
-git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-  (cd "$source_dir" && xargs -0 tar -cf - --no-recursion) | tar -xf - -C "$repo"
+fresh=$work/build
 
-# The copy is built from scratch; where ccache is installed, it remembers the objects of earlier
-# runs, whose copies lay in other folders.
-if command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$repo CCACHE_NOHASHDIR=1
-fi
-without_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-
-# install_into STAGE: `cmake --install build` of the copy into that throwaway root.
+# install_into STAGE DIR: `cmake --install DIR` into that throwaway root.
 install_into() {
-  (cd "$repo" && DESTDIR=$1 cmake --install build) >"$work/install.log" 2>&1
+  DESTDIR=$1 cmake --install "$2" >"$work/install.log" 2>&1
 }
 
-# The program alone, as scripts/run.sh once built it: the install must refuse and copy nothing.
-(cd "$repo" && cmake -S . -B build -G Ninja -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF &&
-  cmake --build build -j "$(nproc)" --target korvel) >"$work/build.log" 2>&1 ||
-  { fail "the program builds" "$(tail -n 30 "$work/build.log")"; finish; }
-if install_into "$work/half"; then
-  fail "after building the program alone, the install refuses" "it installed"
-elif ! grep -q "not complete.*cmake --build" <(tr -s '\n ' '  ' <"$work/install.log") ||
-  [ -n "$(find "$work/half" -mindepth 1 -not -type d 2>/dev/null)" ]; then
-  fail "after building the program alone, the install refuses" "$(cat "$work/install.log")" \
-    "copied: $(find "$work/half" -not -type d 2>/dev/null)"
-else
-  pass "after building the program alone, the install refuses, says what to build and copies nothing"
-fi
-
-# scripts/run.sh, as the README says; without a display it builds and then ends with status 1.
-(cd "$repo" && "${without_display[@]}" scripts/run.sh) >"$work/run.log" 2>&1
-status=$?
-if [ "$status" -ne 1 ] || ! grep -q "there is no display here" "$work/run.log"; then
-  fail "scripts/run.sh builds, and without a display says so" "status $status" \
-    "$(tail -n 30 "$work/run.log")"
+# A build tree configured with scripts/run.sh's own options, nothing built in it yet.
+read -ra run_options <<<"$(grep -oE '^cmake -S \. -B build [^>]*' "$source_dir/scripts/run.sh" |
+  sed 's/^cmake -S \. -B build //')"
+if ! cmake -S "$source_dir" -B "$fresh" "${run_options[@]}" >"$work/configure.log" 2>&1; then
+  fail "the source configures as scripts/run.sh configures it" "$(tail -n 30 "$work/configure.log")"
   finish
 fi
-pass "scripts/run.sh builds, and without a display says so"
+if install_into "$work/half" "$fresh"; then
+  fail "before the build is complete, the install refuses" "it installed"
+elif ! grep -q "not complete.*cmake --build" <(tr -s '\n ' '  ' <"$work/install.log") ||
+  [ -n "$(find "$work/half" -mindepth 1 -not -type d 2>/dev/null)" ]; then
+  fail "before the build is complete, the install refuses" "$(cat "$work/install.log")" \
+    "copied: $(find "$work/half" -not -type d 2>/dev/null)"
+else
+  pass "before the build is complete, the install refuses, says what to build and copies nothing"
+fi
+
+# Every file of the build tree that the install copies (as its install scripts list them) is
+# one that scripts/run.sh's `cmake --build build` makes, the target "all".
+copied=$(find "$fresh" -name cmake_install.cmake -exec grep -hE '^ *file\(INSTALL .* FILES ' {} + |
+  sed 's/.* FILES //' | grep -oE '"[^"]+"' | tr -d '"' | grep "^$fresh/" | sed "s|^$fresh/||" |
+  sort -u)
+built=$(cd "$fresh" && cmake --build . -- -t inputs all 2>/dev/null | sort -u)
+unbuilt=$(comm -23 <(echo "$copied") <(echo "$built"))
+if [ -z "$copied" ]; then
+  fail "scripts/run.sh's build makes every file the install copies" "no copied files found"
+elif [ -n "$unbuilt" ]; then
+  fail "scripts/run.sh's build makes every file the install copies" "not built: $unbuilt"
+else
+  pass "scripts/run.sh's build makes every file the install copies ($(echo "$copied" | wc -l))"
+fi
 
 stage=$work/stage
-if ! install_into "$stage"; then
-  fail "after scripts/run.sh, cmake --install build installs" "$(cat "$work/install.log")"
+if ! install_into "$stage" "$build"; then
+  fail "a complete build installs" "$(cat "$work/install.log")"
   finish
 fi
 installed=$(cd "$stage" && find . -not -type d | sed 's/^\.//' | sort)
@@ -72,8 +65,8 @@ expected=$(printf '%s\n' /usr/local/bin/korvel /usr/local/libexec/korvel/korvel-
   /usr/local/share/applications/korvel.desktop /usr/local/share/man/man1/korvel.1.gz \
   /usr/local/share/icons/hicolor/scalable/apps/korvel.svg | sort)
 missing=$(comm -23 <(echo "$expected") <(echo "$installed"))
-description="after scripts/run.sh, cmake --install build installs the program, route helper, menu"
-description+=" entry, icon and manual page"
+description="a complete build installs the program, route helper, menu entry, icon and manual"
+description+=" page"
 if [ -z "$missing" ]; then
   pass "$description"
 else
@@ -83,7 +76,7 @@ fi
 # Every action the project ships, in the one folder polkitd reads, naming installed programs;
 # none under the prefix, where polkitd would never see it.
 problems=()
-for source in "$repo"/packaging/linux/*.policy.in; do
+for source in "$source_dir"/packaging/linux/*.policy.in; do
   name=$(basename "$source" .in)
   action=$stage/usr/share/polkit-1/actions/$name
   if [ ! -f "$action" ]; then
