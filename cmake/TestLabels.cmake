@@ -7,39 +7,39 @@
 #
 # Each test gets its tier, the part of its name before the first dot (unit, parsers, layers,
 # helper, netns, gui, e2e, elf, scripts, windows), and every need whose pattern matches its name:
-#   root     runs as root (namespaces, installs, writing as other users)
-#   netns    makes private network namespaces
-#   display  starts an X server or a Wayland compositor of its own (Xvfb, weston)
-#   polkit   a private system bus with polkitd and pkexec
-#   wine     runs Windows programs under Wine
-#   package  builds or installs the program or its Debian package
-# and "plain" when it needs none of them: `ctest -L plain` runs anywhere, quickly.
+#   root        runs as root (namespaces, installs into the system's layout, other users)
+#   namespaces  makes private namespaces (network, mount)
+#   display     starts an X server or a Wayland compositor of its own (Xvfb, weston)
+#   polkit      a private system bus with polkitd and pkexec
+#   wine        runs Windows programs under Wine
+#   package     installs the build or its Debian package into throwaway roots
+# and "plain" when it needs none of them: `ctest -L plain` runs anywhere, as any user. CTest reads
+# -L as a pattern: `ctest -L '^netns$'` is the kernel tier alone, `-L namespaces` the need.
 #
-#   need     | pattern of the test names that need it
+#   need       | pattern of the test names that need it
 set(KORVEL_TEST_NEEDS
-    "root     | ^(netns|e2e)\\."
-    "root     | ^scripts\\.(sandbox|arguments|no_display|write_as_folder_owner)$"
-    "root     | ^scripts\\.(install_prefix|install_steps|deb_install)$"
-    "root     | ^windows\\.wine_namespace$"
-    "netns    | ^(netns|e2e)\\."
-    "netns    | ^scripts\\.(sandbox|arguments|no_display)$"
-    "netns    | ^windows\\.wine_namespace$"
-    "display  | ^e2e\\..*XServerGone"
-    "display  | ^e2e\\.polkit\\."
-    "display  | ^windows\\.wine_"
-    "polkit   | ^e2e\\.polkit\\."
-    "polkit   | ^scripts\\.install_steps$"
-    "wine     | ^windows\\."
-    "package  | ^scripts\\.(install_prefix|install_steps|deb_install)$")
+    "root        | ^(netns|e2e)\\."
+    "root        | ^scripts\\.(sandbox|arguments|no_display|write_as_folder_owner)$"
+    "root        | ^scripts\\.(install_prefix|deb_install)$"
+    "root        | ^windows\\.wine_namespace$"
+    "namespaces  | ^(netns|e2e)\\."
+    "namespaces  | ^scripts\\.(sandbox|arguments|no_display)$"
+    "namespaces  | ^windows\\.wine_namespace$"
+    "display     | ^e2e\\..*XServerGone"
+    "display     | ^e2e\\.polkit\\."
+    "display     | ^windows\\.wine_"
+    "polkit      | ^e2e\\.polkit\\."
+    "wine        | ^windows\\."
+    "package     | ^scripts\\.(install_prefix|install_steps|deb_install)$")
 
 # The labels of the test called name.
 function(korvel_test_labels name out)
   string(REGEX REPLACE "\\..*" "" tier "${name}")
   set(needs "")
   foreach(line IN LISTS KORVEL_TEST_NEEDS)
-    string(REGEX REPLACE "[ ]*\\|.*" "" need "${line}")
-    string(REGEX REPLACE "^[^|]*\\|[ ]*" "" pattern "${line}")
-    if(name MATCHES "${pattern}")
+    string(REGEX MATCH "^([a-z]+)[ ]*\\|[ ]*(.*)$" ignored "${line}")
+    set(need "${CMAKE_MATCH_1}")
+    if(name MATCHES "${CMAKE_MATCH_2}")
       list(APPEND needs "${need}")
     endif()
   endforeach()
