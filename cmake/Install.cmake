@@ -7,7 +7,7 @@
 # The desktop entry names the installed program by its full path, the polkit action the installed
 # helper, and polkit compares that path exactly. The paths are only known at install time (`cmake
 # --install --prefix` and CPack choose their own prefix), so these two files are written then, by
-# cmake/InstallLaunchers.cmake.
+# cmake/InstallPrograms.cmake.
 include(GNUInstallDirs)
 
 set(KORVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
@@ -49,4 +49,4 @@ install(CODE "
   set(KORVEL_POLKIT_ACTIONS_DIR \"${KORVEL_POLKIT_ACTIONS_DIR}\")
   set(KORVEL_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
 ")
-install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLaunchers.cmake)
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallPrograms.cmake)

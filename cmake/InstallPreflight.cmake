@@ -35,7 +35,7 @@ if(missing)
 endif()
 
 # The desktop entry and the polkit actions name the installed programs by their
-# paths (cmake/InstallLaunchers.cmake), in each file's own quoting; a prefix that no quoting can
+# paths (cmake/InstallPrograms.cmake), in each file's own quoting; a prefix that no quoting can
 # carry is refused.
 set(prefix_path "${CMAKE_INSTALL_PREFIX}/${KORVEL_BINDIR}/korvel")
 string(ASCII 1 first_control)

@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_VENDOR "Korvel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see and change the IPv4 routing table in a dialog")
 # Installs through DESTDIR with the prefix /usr itself, so that the install rules see the prefix
-# the package installs to: the polkit action and the launcher name the program by that path.
+# the package installs to: the polkit action and the desktop entry name the programs by those paths.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

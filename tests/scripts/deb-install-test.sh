@@ -120,22 +120,23 @@ else
 fi
 
 # The polkit action lets exactly the installed route helper run as root after admin
-# authentication, kept for a while; the dialog itself never runs as root, so nothing of a display
+# authentication, kept for a while only in the active local session; the dialog itself never runs as root, so nothing of a display
 # is passed through.
 policy=$root/usr/share/polkit-1/actions/org.korvel.route-helper.policy
 problems=()
 for line in '<action id="org.korvel.route-helper">' \
-  '<allow_any>auth_admin_keep</allow_any>' \
-  '<allow_inactive>auth_admin_keep</allow_inactive>' \
+  '<allow_any>auth_admin</allow_any>' \
+  '<allow_inactive>auth_admin</allow_inactive>' \
   '<allow_active>auth_admin_keep</allow_active>' \
   '<annotate key="org.freedesktop.policykit.exec.path">/usr/libexec/korvel/korvel-route-helper</annotate>'; do
   grep -qF -- "$line" "$policy" || problems+=("missing: $line")
 done
 grep -q allow_gui "$policy" && problems+=("the helper has no display to be allowed")
 if [ ${#problems[@]} -eq 0 ]; then
-  pass "polkit action: the installed helper's path, admin authentication kept"
+  pass "polkit action: the installed helper's path, admin authentication kept only when active"
 else
-  fail "polkit action: the installed helper's path, admin authentication kept" "${problems[@]}"
+  fail "polkit action: the installed helper's path, admin authentication kept only when active" \
+    "${problems[@]}"
 fi
 if command -v xmllint >/dev/null; then
   if xmllint --noout "$policy" 2>"$work/xmllint.log"; then
