@@ -4,6 +4,10 @@
 # Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
 # KORVEL_LIBEXECDIR.
 
+# Read by the glob below; NEW: a recursive glob does not follow links to folders (which the build
+# tree does not have), and CMake says nothing about the policy.
+cmake_policy(SET CMP0009 NEW)
+
 function(korvel_refuse_install)
   string(JOIN "" reason ${ARGN})
   message(FATAL_ERROR "Korvel was not installed (nothing was copied): ${reason}")
@@ -55,6 +59,12 @@ if(prefix_path MATCHES "%")
     "desktop menus that read entries as GLib does could not start Korvel from it. Choose a "
     "prefix without one.")
 endif()
+
+# Nobody but root may be able to swap the helper that pkexec runs as root.
+include("${CMAKE_CURRENT_LIST_DIR}/InstallTrustedPath.cmake")
+set(helper_folder "${CMAKE_INSTALL_PREFIX}/${KORVEL_LIBEXECDIR}/korvel")
+get_filename_component(helper_folder "${helper_folder}" ABSOLUTE)
+korvel_refuse_untrusted_helper_path("${helper_folder}")
 
 # A folder can be written when it is writable, or when it does not exist yet and the nearest
 # folder above it that does is writable.
