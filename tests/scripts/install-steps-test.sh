@@ -3,7 +3,8 @@
 # files a clone holds) in a folder only its owner can enter: `cmake --install build` after
 # building the program alone must refuse before it copies anything; after scripts/run.sh (here
 # without a display, so it builds and then says that it cannot show the dialog) it must install
-# everything, every polkit action the project ships where polkitd reads it. Installs go into a
+# everything, every polkit action the project ships where polkitd reads it, and the README's
+# uninstall command must remove it all again, the polkit actions included. Installs go into a
 # throwaway root (DESTDIR) under the default prefix.
 #
 #   install-steps-test.sh
@@ -105,6 +106,21 @@ if [ ${#problems[@]} -eq 0 ]; then
 else
   fail "every polkit action goes to /usr/share/polkit-1/actions and names an installed program" \
     "${problems[@]}"
+fi
+
+# The way back, as the README gives it: nothing of the install is left, and the folders that are
+# Korvel's own are gone.
+if ! (cd "$repo" && DESTDIR=$stage cmake -P build/uninstall.cmake) >"$work/uninstall.log" 2>&1
+then
+  fail "cmake -P build/uninstall.cmake removes what the install put in place" \
+    "$(cat "$work/uninstall.log")"
+else
+  left=$(cd "$stage" && find . -mindepth 1 \( -not -type d -o -name korvel \) | sed 's/^\.//')
+  if [ -z "$left" ]; then
+    pass "cmake -P build/uninstall.cmake removes what the install put in place, polkit actions too"
+  else
+    fail "cmake -P build/uninstall.cmake removes what the install put in place" "left: $left"
+  fi
 fi
 
 finish
