@@ -2,11 +2,13 @@
 # not finish. See cmake/InstallCheck.cmake.
 #
 # Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
-# KORVEL_LIBEXECDIR.
+# KORVEL_LIBEXECDIR, KORVEL_DATADIR.
 
-# Read by the glob below; NEW: a recursive glob does not follow links to folders (which the build
-# tree does not have), and CMake says nothing about the policy.
-cmake_policy(SET CMP0009 NEW)
+# An install script runs with no policy set, and CMake warns at each construct that one governs
+# (the recursive glob below, for one): this script runs under the policies of the CMake version
+# the project requires, in a policy scope of its own.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
 
 function(korvel_refuse_install)
   string(JOIN "" reason ${ARGN})
@@ -18,9 +20,15 @@ endfunction()
 # made yet (the manual page, when only the program was built) would stop the install halfway.
 file(GLOB_RECURSE install_scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
 set(missing)
+set(destinations)
 foreach(script IN LISTS install_scripts)
   file(STRINGS "${script}" copies REGEX "^ *file\\(INSTALL .* FILES ")
   foreach(copy IN LISTS copies)
+    if(copy MATCHES "DESTINATION \"([^\"]+)\"")
+      string(REPLACE "\${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}" destination
+                     "${CMAKE_MATCH_1}")
+      list(APPEND destinations "${destination}")
+    endif()
     string(REGEX REPLACE ".* FILES " "" files "${copy}")
     string(REGEX MATCHALL "\"[^\"]+\"" files "${files}")
     foreach(quoted IN LISTS files)
@@ -127,3 +135,24 @@ foreach(action IN LISTS installed_actions)
     endif()
   endforeach()
 endforeach()
+
+# Every check passed: the folders that the install will put files in are made now, 0755 whatever
+# the umask (file(INSTALL) would make them with the umask's bits, and the route helper's folder
+# must be writable by root alone). Folders that are there already are left as they are.
+list(APPEND destinations "${CMAKE_INSTALL_PREFIX}/${KORVEL_DATADIR}/applications"
+     "${KORVEL_POLKIT_ACTIONS_DIR}")
+foreach(destination IN LISTS destinations)
+  set(folder "$ENV{DESTDIR}${destination}")
+  set(to_make)
+  while(NOT EXISTS "${folder}")
+    list(PREPEND to_make "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+  foreach(folder IN LISTS to_make)
+    file(MAKE_DIRECTORY "${folder}")
+    file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()
+endforeach()
+
+cmake_policy(POP)

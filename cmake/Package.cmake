@@ -55,7 +55,8 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
   COMMENT "Compressing the Debian changelog")
 add_custom_target(korvel_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# One file a rule: the install's preflight reads each rule's files from its one line.
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(CPack)
