@@ -4,11 +4,6 @@
 # Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
 # KORVEL_LIBEXECDIR, KORVEL_DATADIR.
 
-# An install script runs with no policy set, and CMake warns at each construct that one governs
-# (the recursive glob below, for one): this script runs under the policies of the CMake version
-# the project requires, in a policy scope of its own.
-cmake_policy(PUSH)
-cmake_policy(VERSION 3.25)
 
 function(korvel_refuse_install)
   string(JOIN "" reason ${ARGN})
@@ -18,7 +13,17 @@ endfunction()
 # The build is complete when every file that the install rules copy is there. The build's
 # install scripts list them (file(INSTALL ... FILES "path" ...)); a file that the build has not
 # made yet (the manual page, when only the program was built) would stop the install halfway.
-file(GLOB_RECURSE install_scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
+# An install script runs with no policy set, so the recursive glob sets the one that governs it
+# (CMP0009: links to folders are not followed), in a policy scope of its own: a policy left set
+# in an included script makes CMake warn too (CMP0011).
+function(korvel_install_scripts out)
+  cmake_policy(PUSH)
+  cmake_policy(SET CMP0009 NEW)
+  file(GLOB_RECURSE scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
+  cmake_policy(POP)
+  set(${out} "${scripts}" PARENT_SCOPE)
+endfunction()
+korvel_install_scripts(install_scripts)
 set(missing)
 set(destinations)
 foreach(script IN LISTS install_scripts)
@@ -155,4 +160,3 @@ foreach(destination IN LISTS destinations)
   endforeach()
 endforeach()
 
-cmake_policy(POP)

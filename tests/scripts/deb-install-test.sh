@@ -79,7 +79,7 @@ fi
 
 # lintian, Debian's package checker: no error (its warnings are judged in the README).
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
   status=$?
   if [ "$status" -eq 0 ] && ! grep -q '^E: ' "$work/lintian.log"; then
     pass "lintian reports no error"

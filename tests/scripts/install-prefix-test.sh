@@ -157,7 +157,7 @@ check_refused "a prefix below a sticky folder that every user may write is refus
 # The same refusal where the way to the prefix is a link into such a folder.
 ln -s "$sticky" "$work/link"
 check_refused "a prefix reached through a link into such a folder is refused" "$work/link/korvel" \
-  "$sticky can be written by every user"
+  "$work/link can be written by every user (mode 1777)"
 rm -rf "$sticky"
 
 # Every folder the install makes is 0755, whatever the umask.
