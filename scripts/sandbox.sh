@@ -92,13 +92,14 @@ check_display() {
   esac
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Korvel is a desktop program and there is no display here: run the sandbox in a" \
-         "desktop session, or under a virtual X server (sudo xvfb-run -a $0)." >&2
+         "desktop session, or under a virtual X server (sudo xvfb-run -a $0 --as-root; no" \
+         "polkit agent answers there)." >&2
     exit 1
   fi
   if [ -z "${WAYLAND_DISPLAY:-}" ] && [[ ${DISPLAY} != :* && ${DISPLAY} != unix:* ]]; then
     echo "The sandbox has a network of its own and cannot reach the display $DISPLAY over" \
          "TCP (ssh -X gives such a display): run it in a local desktop session, or under a" \
-         "virtual X server (sudo xvfb-run -a $0)." >&2
+         "virtual X server (sudo xvfb-run -a $0 --as-root; no polkit agent answers there)." >&2
     exit 1
   fi
 }
