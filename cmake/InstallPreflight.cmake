@@ -4,7 +4,6 @@
 # Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
 # KORVEL_LIBEXECDIR, KORVEL_DATADIR.
 
-
 function(korvel_refuse_install)
   string(JOIN "" reason ${ARGN})
   message(FATAL_ERROR "Korvel was not installed (nothing was copied): ${reason}")
@@ -13,6 +12,8 @@ endfunction()
 # The build is complete when every file that the install rules copy is there. The build's
 # install scripts list them (file(INSTALL ... FILES "path" ...)); a file that the build has not
 # made yet (the manual page, when only the program was built) would stop the install halfway.
+# The same lines give the folders that the install puts files in.
+#
 # An install script runs with no policy set, so the recursive glob sets the one that governs it
 # (CMP0009: links to folders are not followed), in a policy scope of its own: a policy left set
 # in an included script makes CMake warn too (CMP0011).
