@@ -7,10 +7,16 @@
 # The desktop entry names the installed program by its full path, the polkit action the installed
 # helper, and polkit compares that path exactly. The paths are only known at install time (`cmake
 # --install --prefix` and CPack choose their own prefix), so these two files are written then, by
-# cmake/InstallLaunchers.cmake.
+# cmake/InstallPrograms.cmake.
 include(GNUInstallDirs)
 
 set(KORVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
+
+# Every folder the install makes is 0755 whatever the umask: the route helper's folder may be
+# written by root alone (cmake/InstallTrustedPath.cmake), and the others as Debian's are.
+set(KORVEL_FOLDER_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KORVEL_FOLDER_PERMISSIONS})
 
 install(TARGETS korvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program finds it at this place relative to its own folder (src/programs/linux).
@@ -49,4 +55,11 @@ install(CODE "
   set(KORVEL_POLKIT_ACTIONS_DIR \"${KORVEL_POLKIT_ACTIONS_DIR}\")
   set(KORVEL_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
 ")
-install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLaunchers.cmake)
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallPrograms.cmake)
+
+# The way back: `sudo cmake -P build/uninstall.cmake` (or the uninstall target) removes what the
+# last install of this build put in place, the polkit action included.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake.in ${PROJECT_BINARY_DIR}/uninstall.cmake
+               @ONLY)
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/uninstall.cmake
+                  COMMENT "Removing what the last install of this build put in place")

@@ -2,7 +2,7 @@
 # not finish. See cmake/InstallCheck.cmake.
 #
 # Set before it runs: KORVEL_BUILD_DIR, KORVEL_POLKIT_ACTIONS_DIR, KORVEL_BINDIR,
-# KORVEL_LIBEXECDIR.
+# KORVEL_LIBEXECDIR, KORVEL_DATADIR.
 
 function(korvel_refuse_install)
   string(JOIN "" reason ${ARGN})
@@ -12,11 +12,29 @@ endfunction()
 # The build is complete when every file that the install rules copy is there. The build's
 # install scripts list them (file(INSTALL ... FILES "path" ...)); a file that the build has not
 # made yet (the manual page, when only the program was built) would stop the install halfway.
-file(GLOB_RECURSE install_scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
+# The same lines give the folders that the install puts files in.
+#
+# An install script runs with no policy set, so the recursive glob sets the one that governs it
+# (CMP0009: links to folders are not followed), in a policy scope of its own: a policy left set
+# in an included script makes CMake warn too (CMP0011).
+function(korvel_install_scripts out)
+  cmake_policy(PUSH)
+  cmake_policy(SET CMP0009 NEW)
+  file(GLOB_RECURSE scripts "${KORVEL_BUILD_DIR}/cmake_install.cmake")
+  cmake_policy(POP)
+  set(${out} "${scripts}" PARENT_SCOPE)
+endfunction()
+korvel_install_scripts(install_scripts)
 set(missing)
+set(destinations)
 foreach(script IN LISTS install_scripts)
   file(STRINGS "${script}" copies REGEX "^ *file\\(INSTALL .* FILES ")
   foreach(copy IN LISTS copies)
+    if(copy MATCHES "DESTINATION \"([^\"]+)\"")
+      string(REPLACE "\${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}" destination
+                     "${CMAKE_MATCH_1}")
+      list(APPEND destinations "${destination}")
+    endif()
     string(REGEX REPLACE ".* FILES " "" files "${copy}")
     string(REGEX MATCHALL "\"[^\"]+\"" files "${files}")
     foreach(quoted IN LISTS files)
@@ -35,7 +53,7 @@ if(missing)
 endif()
 
 # The desktop entry and the polkit actions name the installed programs by their
-# paths (cmake/InstallLaunchers.cmake), in each file's own quoting; a prefix that no quoting can
+# paths (cmake/InstallPrograms.cmake), in each file's own quoting; a prefix that no quoting can
 # carry is refused.
 set(prefix_path "${CMAKE_INSTALL_PREFIX}/${KORVEL_BINDIR}/korvel")
 string(ASCII 1 first_control)
@@ -55,6 +73,12 @@ if(prefix_path MATCHES "%")
     "desktop menus that read entries as GLib does could not start Korvel from it. Choose a "
     "prefix without one.")
 endif()
+
+# Nobody but root may be able to swap the helper that pkexec runs as root.
+include("${CMAKE_CURRENT_LIST_DIR}/InstallTrustedPath.cmake")
+set(helper_folder "${CMAKE_INSTALL_PREFIX}/${KORVEL_LIBEXECDIR}/korvel")
+get_filename_component(helper_folder "${helper_folder}" ABSOLUTE)
+korvel_refuse_untrusted_helper_path("${helper_folder}")
 
 # A folder can be written when it is writable, or when it does not exist yet and the nearest
 # folder above it that does is writable.
@@ -117,3 +141,23 @@ foreach(action IN LISTS installed_actions)
     endif()
   endforeach()
 endforeach()
+
+# Every check passed: the folders that the install will put files in are made now, 0755 whatever
+# the umask (file(INSTALL) would make them with the umask's bits, and the route helper's folder
+# must be writable by root alone). Folders that are there already are left as they are.
+list(APPEND destinations "${CMAKE_INSTALL_PREFIX}/${KORVEL_DATADIR}/applications"
+     "${KORVEL_POLKIT_ACTIONS_DIR}")
+foreach(destination IN LISTS destinations)
+  set(folder "$ENV{DESTDIR}${destination}")
+  set(to_make)
+  while(NOT EXISTS "${folder}")
+    list(PREPEND to_make "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+  foreach(folder IN LISTS to_make)
+    file(MAKE_DIRECTORY "${folder}")
+    file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()
+endforeach()
+

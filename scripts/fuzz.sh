@@ -68,6 +68,14 @@ for target in "${targets[@]}"; do
   [ -n "${seeds[$target]:-}" ] || { echo "$0: no fuzz target '$target'" >&2; exit 2; }
 done
 
+# clang, its libFuzzer runtime and the rest of the build's packages, installed where missing (with
+# sudo, as scripts/run.sh does).
+if ! "$repo/scripts/install-deps.sh" --fuzz; then
+  echo "$0: the fuzz targets need clang and libFuzzer (Debian's clang and libclang-rt-dev)," \
+       "and installing them failed: sudo apt-get install clang libclang-rt-dev" >&2
+  exit 1
+fi
+
 echo "== Build the fuzz targets (clang, libFuzzer, AddressSanitizer, UBSan) in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_FUZZ=ON \
   -DKORVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_GUI=OFF \

@@ -4,6 +4,8 @@
 #
 #   install-deps.sh             what building and running Korvel need (scripts/run.sh,
 #                               scripts/sandbox.sh, bench/run-listing-bench.sh)
+#   install-deps.sh --fuzz      that and clang with libFuzzer, for the fuzz targets
+#                               (scripts/fuzz.sh)
 #   install-deps.sh --test      that and what the tests and the fuzz targets need besides
 #                               (scripts/test.sh)
 #   install-deps.sh --windows   that and what the Windows cross build and its tests under Wine
@@ -28,7 +30,7 @@ run_packages=(
 test_packages=(
   clang-format
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  binutils file dpkg-dev
+  binutils file dpkg-dev lintian
   libxml2-utils libglib2.0-bin
   fonts-urw-base35
 )
@@ -37,7 +39,8 @@ test_packages=(
 test_packages+=(dbus dbus-bin weston)
 # Fuzzing (scripts/fuzz.sh): clang and its runtime libraries, libFuzzer among them
 # (libclang_rt.fuzzer), which clang itself does not pull in.
-test_packages+=(clang libclang-rt-dev)
+fuzz_packages=(clang libclang-rt-dev)
+test_packages+=("${fuzz_packages[@]}")
 
 # --- The Windows program (scripts/build-windows.sh) -------------------------------------------
 windows_packages=(
@@ -48,10 +51,11 @@ windows_packages=(
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
   *)
-    echo "usage: $0 [--test | --windows]" >&2
+    echo "usage: $0 [--fuzz | --test | --windows]" >&2
     exit 2
     ;;
 esac

@@ -84,8 +84,10 @@ void AddTestUser() {
 }
 
 // cmake --install into a fresh prefix that every user may read; the preloaded library beside.
+// The prefix lies in /run, whose folders root alone may write: the install refuses a place
+// below the sticky /tmp, where another user could swap the helper that pkexec runs as root.
 void InstallBuild() {
-  char prefix[] = "/tmp/korvel-e2e-prefix-XXXXXX";
+  char prefix[] = "/run/korvel-e2e-prefix-XXXXXX";
   ASSERT_NE(mkdtemp(prefix), nullptr);
   gState.prefix = prefix;
   chmod(prefix, 0755);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build directory and checks it as dpkg sees it: its control
-# fields, that its dependencies are met by this system's packages, what it installs, that the
+# Builds the Debian package from a build directory (under umask 002, as a user whose group may
+# write their files builds it) and checks it as dpkg sees it: its control fields, its folders
+# 0755, its copyright file (machine-readable, with the licence), lintian's verdict (no error),
+# that its dependencies are met by this system's packages, what it installs, that the
 # installed program starts (offscreen, in a private network namespace) and ends normally on
 # SIGTERM, and that removing and purging it leave nothing behind.
 #
@@ -31,7 +33,8 @@ fi
 host_status_before=$(md5sum /var/lib/dpkg/status)
 
 # The package.
-if ! cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
+if ! (umask 002 && cpack --config "$build/CPackConfig.cmake" -B "$work/package") \
+  >"$work/cpack.log" 2>&1; then
   fail "cpack builds the package" "$(cat "$work/cpack.log")"
   finish
 fi
@@ -41,6 +44,51 @@ if [ -z "$deb" ]; then
   finish
 fi
 pass "cpack builds $(basename "$deb")"
+warnings=$(grep -i 'warning' "$work/cpack.log")
+if [ -z "$warnings" ]; then
+  pass "cpack prints no warning"
+else
+  fail "cpack prints no warning" "$warnings"
+fi
+
+# Every folder in the package is 0755 and root's: the route helper's folder above all, which
+# pkexec trusts because no one but root can change it.
+others=$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
+if [ -z "$others" ]; then
+  pass "every folder in the package is root's, mode 0755"
+else
+  fail "every folder in the package is root's, mode 0755" "$others"
+fi
+
+# The copyright file, in Debian's machine-readable format, with the licence of LICENSE.
+copyright=$work/copyright
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/korvel/copyright >"$copyright" 2>/dev/null
+problems=()
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  problems+=("no DEP-5 Format line")
+grep -qx 'License: Expat' "$copyright" || problems+=("no 'License: Expat' paragraph")
+license_body=$(sed -n '/^Permission is hereby granted/,$p' "$(dirname "$0")/../../LICENSE" |
+  sed 's/^$/./; s/^/ /')
+grep -qF -- "$license_body" "$copyright" || problems+=("the licence text differs from LICENSE")
+if [ ${#problems[@]} -eq 0 ]; then
+  pass "the package carries /usr/share/doc/korvel/copyright with the licence"
+else
+  fail "the package carries /usr/share/doc/korvel/copyright with the licence" "${problems[@]}" \
+    "$(cat "$copyright")"
+fi
+
+# lintian, Debian's package checker: no error (its warnings are judged in the README).
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+  status=$?
+  if [ "$status" -eq 0 ] && ! grep -q '^E: ' "$work/lintian.log"; then
+    pass "lintian reports no error"
+  else
+    fail "lintian reports no error" "status $status" "$(cat "$work/lintian.log")"
+  fi
+else
+  skip "lintian reports no error" "lintian is not installed (scripts/install-deps.sh --test installs it)"
+fi
 
 field() { dpkg-deb --field "$deb" "$1"; }
 problems=()
@@ -103,7 +151,9 @@ expected_files="/usr/bin/korvel
 /usr/share/icons/hicolor/48x48/apps/korvel.png
 /usr/share/icons/hicolor/64x64/apps/korvel.png
 /usr/share/icons/hicolor/scalable/apps/korvel.svg
-/usr/share/man/man1/korvel.1.gz"
+/usr/share/man/man1/korvel.1.gz
+/usr/share/doc/korvel/copyright
+/usr/share/doc/korvel/changelog.gz"
 # Every polkit action the project ships, where polkitd reads them.
 for action in "$(dirname "$0")"/../../packaging/linux/*.policy.in; do
   expected_files+=$'\n'/usr/share/polkit-1/actions/$(basename "$action" .in)
@@ -120,22 +170,23 @@ else
 fi
 
 # The polkit action lets exactly the installed route helper run as root after admin
-# authentication, kept for a while; the dialog itself never runs as root, so nothing of a display
+# authentication, kept for a while only in the active local session; the dialog itself never runs as root, so nothing of a display
 # is passed through.
 policy=$root/usr/share/polkit-1/actions/org.korvel.route-helper.policy
 problems=()
 for line in '<action id="org.korvel.route-helper">' \
-  '<allow_any>auth_admin_keep</allow_any>' \
-  '<allow_inactive>auth_admin_keep</allow_inactive>' \
+  '<allow_any>auth_admin</allow_any>' \
+  '<allow_inactive>auth_admin</allow_inactive>' \
   '<allow_active>auth_admin_keep</allow_active>' \
   '<annotate key="org.freedesktop.policykit.exec.path">/usr/libexec/korvel/korvel-route-helper</annotate>'; do
   grep -qF -- "$line" "$policy" || problems+=("missing: $line")
 done
 grep -q allow_gui "$policy" && problems+=("the helper has no display to be allowed")
 if [ ${#problems[@]} -eq 0 ]; then
-  pass "polkit action: the installed helper's path, admin authentication kept"
+  pass "polkit action: the installed helper's path, admin authentication kept only when active"
 else
-  fail "polkit action: the installed helper's path, admin authentication kept" "${problems[@]}"
+  fail "polkit action: the installed helper's path, admin authentication kept only when active" \
+    "${problems[@]}"
 fi
 if command -v xmllint >/dev/null; then
   if xmllint --noout "$policy" 2>"$work/xmllint.log"; then

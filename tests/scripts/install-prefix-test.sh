@@ -6,16 +6,21 @@
 # names the installed helper, in the folder polkitd reads whatever the prefix. A prefix with a
 # line break or a % is refused (GLib's menus cannot start a program whose path holds a %, however
 # it is quoted), and so is an install that cannot write that folder; a refused install copies
-# nothing. The installed program is replaced by a stand-in that only leaves a mark. Each install
-# goes into a throwaway root (DESTDIR), and the prefix's part of it is then moved to the prefix
-# itself, as a package manager unpacks a package.
+# nothing. So is a prefix under which another user than root could swap the route helper that
+# pkexec runs as root (a folder on the way that is not root's, or that its group or every user
+# may write, sticky or not), and the folders an install makes are 0755 whatever the umask. The
+# installed program is replaced by a stand-in that only leaves a mark. Each install goes into a
+# throwaway root (DESTDIR), and the prefix's part of it is then moved to the prefix itself, as a
+# package manager unpacks a package. The prefixes lie in a folder that only root may write (not
+# below the sticky /tmp, which the install refuses).
 #
 #   install-prefix-test.sh BUILD_DIR
 set -uo pipefail
 
 build=${1:?usage: install-prefix-test.sh BUILD_DIR}
 . "$(dirname "$0")/report.sh"
-work=$(mktemp -d)
+work=$(mktemp -d /run/korvel-install-test.XXXXXX)
+chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -132,5 +137,43 @@ sed 's|@KORVEL_HELPER_XML@|/usr/libexec/korvel/korvel-route-helper|' \
 check_refused "an install beside another Korvel's polkit action is refused" /usr/local \
   "belongs to a Korvel installed elsewhere"
 rm "$stage/usr/share/polkit-1/actions/org.korvel.route-helper.policy"
+
+# Folders whose replacement would let another user swap the helper.
+new_stage
+mkdir -m 755 "$work/nobody's" "$work/group" "$work/every"
+chown 65534 "$work/nobody's"
+chmod 775 "$work/group"
+chmod 777 "$work/every"
+check_refused "a prefix that belongs to another user is refused" "$work/nobody's/korvel" \
+  "$work/nobody's belongs to nobody, not to root"
+check_refused "a prefix below a folder that its group may write is refused" "$work/group/korvel" \
+  "$work/group can be written by its group"
+check_refused "a prefix below a folder that every user may write is refused" "$work/every" \
+  "$work/every can be written by every user"
+sticky=$(mktemp -d /tmp/korvel-sticky.XXXXXX)
+chmod 1777 "$sticky"
+check_refused "a prefix below a sticky folder that every user may write is refused" \
+  "$sticky/korvel" "$sticky can be written by every user (mode 1777)"
+# The same refusal where the way to the prefix is a link into such a folder.
+ln -s "$sticky" "$work/link"
+check_refused "a prefix reached through a link into such a folder is refused" "$work/link/korvel" \
+  "$work/link can be written by every user (mode 1777)"
+rm -rf "$sticky"
+
+# Every folder the install makes is 0755, whatever the umask.
+for mask in 002 077; do
+  new_stage
+  if ! (umask "$mask" && DESTDIR=$stage cmake --install "$build" --prefix "$work/umask-$mask") \
+    >"$work/install.log" 2>&1; then
+    fail "folders are 0755 under umask $mask" "$(tail -n 5 "$work/install.log")"
+    continue
+  fi
+  others=$(find "$stage" -mindepth 1 -type d ! -perm 0755 -printf '%m %p\n')
+  if [ -z "$others" ]; then
+    pass "folders are 0755 under umask $mask"
+  else
+    fail "folders are 0755 under umask $mask" "$others"
+  fi
+done
 
 finish

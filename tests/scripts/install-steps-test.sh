@@ -4,7 +4,7 @@
 # is built, must refuse before it copies anything and say what to build; what scripts/run.sh's
 # `cmake --build build` builds there must be every file the install copies; and the install of a
 # complete build (BUILD_DIR, the suite's own) must install everything, every polkit action the
-# project ships where polkitd reads it. Installs go into throwaway roots (DESTDIR) under the
+# project ships where polkitd reads it, and the README's uninstall command must remove it all again. Installs go into throwaway roots (DESTDIR) under the
 # default prefix.
 #
 #   install-steps-test.sh SOURCE_DIR BUILD_DIR
@@ -98,6 +98,20 @@ if [ ${#problems[@]} -eq 0 ]; then
 else
   fail "every polkit action goes to /usr/share/polkit-1/actions and names an installed program" \
     "${problems[@]}"
+fi
+
+# The way back, as the README gives it: nothing of the install is left, and the folders that are
+# Korvel's own are gone.
+if ! DESTDIR=$stage cmake -P "$build/uninstall.cmake" >"$work/uninstall.log" 2>&1; then
+  fail "cmake -P build/uninstall.cmake removes what the install put in place" \
+    "$(cat "$work/uninstall.log")"
+else
+  left=$(cd "$stage" && find . -mindepth 1 \( -not -type d -o -name korvel \) | sed 's/^\.//')
+  if [ -z "$left" ]; then
+    pass "cmake -P build/uninstall.cmake removes what the install put in place, polkit actions too"
+  else
+    fail "cmake -P build/uninstall.cmake removes what the install put in place" "left: $left"
+  fi
 fi
 
 finish

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks scripts/sandbox.sh: it refuses without root, builds the promised network, passes the
 # inner command's status on, ends the inner command and removes its namespaces on every way out
-# (normal end, crash, SIGTERM, SIGINT, SIGHUP), clears namespaces left by a killed run, and
-# leaves the machine's own links and routes as they were.
+# (normal end, crash, SIGTERM, SIGINT, SIGHUP), clears namespaces left by a killed run, runs the
+# dialog as the user who called sudo (inside the sandbox, on that user's display) and as root
+# with --as-root, prints no error where another mount namespace's network namespaces are listed,
+# and leaves the machine's own links and routes as they were.
 #
 #   sandbox-test.sh [KORVEL]   with a Korvel binary, also starts it in the sandbox offscreen
 #                              and ends it with SIGTERM
@@ -16,6 +18,8 @@ korvel=${1:-}
 . "$(dirname "$0")/report.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every case says for itself whether sudo was used (the suite itself may run under sudo).
+unset SUDO_USER SUDO_UID SUDO_GID
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "sandbox-test.sh makes network namespaces: run it as root." >&2
@@ -29,7 +33,7 @@ host_state() {
 }
 
 namespace_gone() {
-  ! ip netns list | awk '{print $1}' | grep -qx -e "$1" -e "$1-up"
+  [ ! -e "/run/netns/$1" ] && [ ! -e "/run/netns/$1-up" ]
 }
 
 wait_for_namespace() {
@@ -209,6 +213,79 @@ if [ -n "$korvel" ]; then
     fail "Korvel runs in the sandbox and ends with it" "Korvel did not keep running:" \
       "$(cat "$work/korvel.out")"
   fi
+fi
+
+# Started through sudo, the dialog runs as the user who called it, inside the sandbox, with that
+# user's home and a runtime folder of their own, on the display sudo passed on; --as-root keeps
+# root. A stand-in for Korvel reports what it was given.
+chmod 755 "$work"
+cat >"$work/stand-in" <<'STAND_IN'
+#!/bin/sh
+{
+  echo "uid $(id -u) gid $(id -g)"
+  echo "home $HOME user $USER"
+  echo "display $DISPLAY cookie $XAUTHORITY"
+  echo "runtime $(stat -c '%u %a' "$XDG_RUNTIME_DIR")"
+  echo "made $XDG_RUNTIME_DIR $(dirname "$XAUTHORITY")"
+  ip -o -4 address show | awk '{print "address", $4}'
+} >"$KORVEL_TEST_REPORT"
+STAND_IN
+chmod 755 "$work/stand-in"
+mkdir "$work/reports"
+chown 65534:65534 "$work/reports"
+nobody_home=$(getent passwd 65534 | cut -d: -f6)
+printf 'cookie\n' >"$work/Xauthority"
+chmod 600 "$work/Xauthority"
+for mode in user root; do
+  arguments=(--korvel "$work/stand-in")
+  # The cookie is root's (as sudo xvfb-run makes one): the user is given a copy of their own.
+  want="uid 65534 gid 65534|home $nobody_home user nobody|runtime 65534 700"
+  want+="|display :98 cookie /tmp/korvel-sandbox-cookie."
+  description="from sudo, the dialog runs as the calling user inside the sandbox"
+  if [ "$mode" = root ]; then
+    arguments=(--as-root "${arguments[@]}")
+    want="uid 0 gid 0|display :98 cookie $work/Xauthority"
+    description="from sudo with --as-root, the dialog runs as root inside the sandbox"
+  fi
+  want+="|address 192.168.1.23/24"
+  report=$work/reports/$mode
+  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY SUDO_USER=nobody SUDO_UID=65534 SUDO_GID=65534 \
+    DISPLAY=:98 XAUTHORITY="$work/Xauthority" KORVEL_TEST_REPORT="$report" \
+    "$sandbox" "${arguments[@]}" >"$work/as-$mode.out" 2>&1
+  missing=()
+  IFS='|' read -ra lines <<<"$want"
+  for line in "${lines[@]}"; do
+    grep -qF -- "$line" "$report" 2>/dev/null || missing+=("$line")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    pass "$description"
+  else
+    fail "$description" "missing: ${missing[*]}" "report: $(cat "$report" 2>&1)" \
+      "$(cat "$work/as-$mode.out")"
+  fi
+done
+left=()
+for folder in $(sed -n 's/^made //p' "$work/reports/user" 2>/dev/null); do
+  [ ! -e "$folder" ] || [ "$folder" = "$work" ] || left+=("$folder")
+done
+if [ ${#left[@]} -eq 0 ]; then
+  pass "the user's runtime folder and cookie copy are removed at the end"
+else
+  fail "the user's runtime folder and cookie copy are removed at the end" "left: ${left[*]}"
+fi
+
+# Where another mount namespace made network namespaces, /run/netns here holds their names with
+# nothing mounted; `ip netns list` prints an error for each. The sandbox prints nothing but its
+# own line. Tried in a private mount namespace, so that the machine's /run/netns stays as it is.
+unshare --mount --propagation private -- sh -c '
+  mount -t tmpfs -o mode=0755 tmpfs /run/netns &&
+  touch /run/netns/made-elsewhere &&
+  "$1" -- true' sh "$sandbox" >"$work/stale.out" 2>&1
+if [ "$(grep -vc '^Sandbox network namespace: ' "$work/stale.out")" -eq 0 ]; then
+  pass "no error lines where /run/netns names namespaces of another mount namespace"
+else
+  fail "no error lines where /run/netns names namespaces of another mount namespace" \
+    "$(cat "$work/stale.out")"
 fi
 
 if [ "$(host_state)" = "$host_before" ]; then
