@@ -4,8 +4,8 @@
 # is built, must refuse before it copies anything and say what to build; what scripts/run.sh's
 # `cmake --build build` builds there must be every file the install copies; and the install of a
 # complete build (BUILD_DIR, the suite's own) must install everything, every polkit action the
-# project ships where polkitd reads it, and the README's uninstall command must remove it all again. Installs go into throwaway roots (DESTDIR) under the
-# default prefix.
+# project ships where polkitd reads it; and the README's uninstall command must remove it all
+# again. Installs go into throwaway roots (DESTDIR) under the default prefix.
 #
 #   install-steps-test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
