@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 
+#include "handler/RouteRowCodec.h"
 #include "platform/linux/route/LinuxRouteKey.h"
 #include "platform/linux/route/RouteRowMapping.h"
 
@@ -57,28 +59,17 @@ class RecordReader {
   size_t at_ = 0;
 };
 
+// The row as every route between Korvel's processes travels (RouteRowCodec.h).
 void PutRow(RecordWriter& out, const ForwardRow& row) {
-  for (uint32_t field :
-       {row.dwForwardDest, row.dwForwardMask, row.dwForwardPolicy, row.dwForwardNextHop,
-        row.dwForwardIfIndex, row.dwForwardType, row.dwForwardProto, row.dwForwardAge,
-        row.dwForwardNextHopAS, row.dwForwardMetric1, row.dwForwardMetric2, row.dwForwardMetric3,
-        row.dwForwardMetric4, row.dwForwardMetric5}) {
-    out.Put(field);
-  }
-  out.PutBytes(row.key.bytes);
+  std::array<uint8_t, kRouteRowBytes> bytes{};
+  EncodeRouteRow(row, bytes);
+  out.PutBytes(bytes);
 }
 
 ForwardRow GetRow(RecordReader& in) {
-  ForwardRow row;
-  for (uint32_t* field :
-       {&row.dwForwardDest, &row.dwForwardMask, &row.dwForwardPolicy, &row.dwForwardNextHop,
-        &row.dwForwardIfIndex, &row.dwForwardType, &row.dwForwardProto, &row.dwForwardAge,
-        &row.dwForwardNextHopAS, &row.dwForwardMetric1, &row.dwForwardMetric2,
-        &row.dwForwardMetric3, &row.dwForwardMetric4, &row.dwForwardMetric5}) {
-    *field = in.Get<uint32_t>();
-  }
-  in.GetBytes(row.key.bytes);
-  return row;
+  std::array<uint8_t, kRouteRowBytes> bytes{};
+  in.GetBytes(bytes);
+  return DecodeRouteRow(bytes);
 }
 
 // What every row shows whatever route it is: the fields the Linux table never fills.

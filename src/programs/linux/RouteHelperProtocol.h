@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "handler/RouteRowCodec.h"
 #include "platform/IpHelper.h"
 
 namespace korvel::route_helper {
@@ -36,9 +37,9 @@ struct Request {
 };
 
 // Record layout: mark u32, version u16, kind u16, record size u32, address family u16, flags u8,
-// reserved u8, routing table u32, the row's fourteen u32 fields in declaration order, its key,
-// then four reserved bytes. Reserved bytes and unused fields are zero.
-constexpr size_t kRequestBytes = 20 + 14 * 4 + kRouteKeyBytes + 4;
+// reserved u8, routing table u32, the row as RouteRowCodec lays it out (as the Windows watcher's
+// notes carry it too), then four reserved bytes. Reserved bytes and unused fields are zero.
+constexpr size_t kRequestBytes = 20 + kRouteRowBytes + 4;
 using RequestRecord = std::array<uint8_t, kRequestBytes>;
 
 RequestRecord EncodeRequest(const Request& request);
