@@ -15,11 +15,11 @@ set -euo pipefail
 # --- Building and running ---------------------------------------------------------------------
 # xvfb gives a virtual display where there is none (xvfb-run, as Korvel's own message says).
 # pkexec starts the route helper and polkitd authorises it; qt6-wayland is Qt's Wayland platform
-# plugin.
+# plugin. libseccomp narrows the route helper's system calls.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
-  libmnl-dev
+  libmnl-dev libseccomp-dev
   iproute2 xvfb
   pkexec polkitd qt6-wayland
 )

@@ -37,9 +37,7 @@ void TemporaryRouteRecord::Forgotten(const ForwardRow& route) {
 }
 
 void DeleteRecordedRoutes(IpHelper& platform, const TemporaryRouteRecord& record) {
-  for (const ForwardRow& route : record.routes()) {
-    DeleteCreatedRoute(platform, route);
-  }
+  platform.DeleteCreatedRoutes(record.routes());
 }
 
 }  // namespace korvel

@@ -50,8 +50,9 @@ class TemporaryRouteRecord {
   std::vector<ForwardRow> pending_;  // those of routes_ still being made
 };
 
-// Deletes every recorded route the table still holds exactly as recorded. A route that is gone,
-// or was replaced by a different one, is left alone.
+// Deletes every recorded route the table still holds exactly as recorded, after one read of the
+// table (IpHelper::DeleteCreatedRoutes). A route that is gone, or was replaced by a different one,
+// is left alone.
 void DeleteRecordedRoutes(IpHelper& platform, const TemporaryRouteRecord& record);
 
 }  // namespace korvel

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 namespace korvel {
 
-static_assert(std::is_trivially_copyable_v<ForwardRow>);
-
 WatcherNote EncodeWatcherNote(WatcherNoteKind kind, const ForwardRow& route) {
   WatcherNote note{};
-  const auto value = static_cast<uint32_t>(kind);
-  std::memcpy(note.data(), &value, sizeof value);
-  std::memcpy(note.data() + sizeof value, &route, sizeof route);
+  const std::span<uint8_t, kWatcherNoteBytes> bytes(note);
+  PutLittleEndian(static_cast<uint32_t>(kind), bytes.first<4>());
+  EncodeRouteRow(route, bytes.subspan<4>());
   return note;
 }
 
@@ -31,10 +28,9 @@ WatcherNoteReader::State WatcherNoteReader::Feed(std::span<const uint8_t> bytes)
 }
 
 void WatcherNoteReader::Apply() {
-  uint32_t kind = 0;
-  std::memcpy(&kind, partial_.data(), sizeof kind);
-  ForwardRow route;
-  std::memcpy(static_cast<void*>(&route), partial_.data() + sizeof kind, sizeof route);
+  const std::span<const uint8_t, kWatcherNoteBytes> bytes(partial_);
+  const uint32_t kind = GetLittleEndian(bytes.first<4>());
+  const ForwardRow route = DecodeRouteRow(bytes.subspan<4>());
   switch (static_cast<WatcherNoteKind>(kind)) {
     case WatcherNoteKind::kCreating:
       record_.Creating(route);

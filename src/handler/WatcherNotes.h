@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "handler/RouteRowCodec.h"
 #include "handler/TemporaryRoutes.h"
 
 namespace korvel {
@@ -12,11 +13,11 @@ namespace korvel {
 // What the program tells a watcher process over a byte stream (a pipe): a route the handler is
 // about to create (it counts as made until it is confirmed or let go, since an end may fall
 // between the platform's making it and the handler's hearing of it), a route it created, one it
-// let go, and the goodbye of an orderly end. A note is its kind as four bytes in
-// the machine's order, then the row's bytes: both ends are the same program image.
+// let go, and the goodbye of an orderly end. A note is its kind as four little-endian bytes, then
+// the route as RouteRowCodec lays it out (the route helper's records carry routes the same way).
 enum class WatcherNoteKind : uint32_t { kCreated = 1, kForgotten = 2, kGoodbye = 3, kCreating = 4 };
 
-constexpr size_t kWatcherNoteBytes = sizeof(uint32_t) + sizeof(ForwardRow);
+constexpr size_t kWatcherNoteBytes = sizeof(uint32_t) + kRouteRowBytes;
 using WatcherNote = std::array<uint8_t, kWatcherNoteBytes>;
 
 WatcherNote EncodeWatcherNote(WatcherNoteKind kind, const ForwardRow& route);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/AdapterInfo.h"
@@ -47,6 +48,11 @@ class IpHelper {
 
   // Deletes exactly the route the row was read from.
   virtual Status DeleteIpForwardEntry(const ForwardRow& row) = 0;
+
+  // Deletes every route created as one of created (rows IdentifyCreatedRoute made) that one read
+  // of the table still lists as made; the others are left alone. One read however many routes:
+  // a clean-up of hundreds must not read the table once per route.
+  virtual void DeleteCreatedRoutes(std::span<const ForwardRow> created);
 
   // Is the row's route in the table where routes are created and deleted by default (on Linux
   // the main table)? Rows of other tables are listed but never changed.

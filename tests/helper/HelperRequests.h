@@ -2,6 +2,8 @@
 
 #include <linux/rtnetlink.h>
 
+#include <functional>
+
 #include "platform/linux/route/LinuxRouteKey.h"
 #include "programs/linux/RouteHelperProtocol.h"
 #include "routing/RoutePrimitives.h"
@@ -47,6 +49,22 @@ inline route_helper::Request ForgetRequest() {
 
 inline route_helper::Request GoodbyeRequest() {
   return {route_helper::RequestKind::kGoodbye, false, ForwardRow{}};
+}
+
+// A request with its row, or its row's key, changed.
+inline route_helper::Request WithRow(route_helper::Request request,
+                                     const std::function<void(ForwardRow&)>& change) {
+  change(request.row);
+  return request;
+}
+
+inline route_helper::Request WithKey(
+    route_helper::Request request,
+    const std::function<void(linux_platform::LinuxRouteKey&)>& change) {
+  linux_platform::LinuxRouteKey key = linux_platform::DecodeRouteKey(request.row.key);
+  change(key);
+  request.row.key = linux_platform::EncodeRouteKey(key);
+  return request;
 }
 
 }  // namespace korvel::test

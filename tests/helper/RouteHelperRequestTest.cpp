@@ -50,19 +50,6 @@ void PrintTo(const RefusedCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-Request WithRow(Request request, const std::function<void(ForwardRow&)>& change) {
-  change(request.row);
-  return request;
-}
-
-Request WithKey(Request request,
-                const std::function<void(linux_platform::LinuxRouteKey&)>& change) {
-  linux_platform::LinuxRouteKey key = linux_platform::DecodeRouteKey(request.row.key);
-  change(key);
-  request.row.key = linux_platform::EncodeRouteKey(key);
-  return request;
-}
-
 const auto kAsIs = [](RequestRecord&) {};
 
 std::vector<RefusedCase> RefusedCases() {
@@ -81,22 +68,12 @@ std::vector<RefusedCase> RefusedCases() {
       {"LocalTableCreate", CreateRequest(), [](RequestRecord& r) { Put32(r, 16, RT_TABLE_LOCAL); }},
       {"OtherTableCreate", CreateRequest(), [](RequestRecord& r) { Put32(r, 16, 100); }},
       {"TrailerSet", DeleteRequest(), [](RequestRecord& r) { r[kRequestBytes - 1] = 1; }},
-      // Creates: only a unicast route through a gateway, as the route primitives build it.
+      // Creates: a network, as the route primitives build it (the kind of route: HelperPolicy).
       {"MaskWithHoles",
        WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardMask = Ipv4(255, 0, 255, 0); }),
        kAsIs},
       {"HostBitsOutsideMask",
        WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardDest = Ipv4(12, 0, 0, 1); }),
-       kAsIs},
-      {"DirectType",
-       WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardType = kForwardTypeDirect; }),
-       kAsIs},
-      {"OtherProtocol",
-       WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardProto = kForwardProtoBgp; }),
-       kAsIs},
-      {"NoGateway", WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardNextHop = 0; }),
-       kAsIs},
-      {"NoInterface", WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardIfIndex = 0; }),
        kAsIs},
       {"PolicySet", WithRow(CreateRequest(), [](ForwardRow& row) { row.dwForwardPolicy = 1; }),
        kAsIs},
@@ -104,10 +81,7 @@ std::vector<RefusedCase> RefusedCases() {
        kAsIs},
       {"CreateWithKey",
        WithRow(CreateRequest(), [](ForwardRow& row) { row.key = ListedRow().key; }), kAsIs},
-      // Deletes and forgets: a main-table row exactly as the Linux table lists it.
-      {"OtherTableDelete", WithKey(DeleteRequest(), [](auto& key) { key.table = 100; }), kAsIs},
-      {"LocalTableDelete", WithKey(DeleteRequest(), [](auto& key) { key.table = RT_TABLE_LOCAL; }),
-       kAsIs},
+      // Deletes and forgets: a row exactly as the Linux table lists it.
       {"UnreadRowDelete", WithRow(DeleteRequest(), [](ForwardRow& row) { row.key = RouteKey{}; }),
        kAsIs},
       {"KeyTailNotZero", DeleteRequest(), [](RequestRecord& r) { r[kKeyAt + 30] = 7; }},
@@ -124,7 +98,6 @@ std::vector<RefusedCase> RefusedCases() {
       {"MetricWithoutPriority",
        WithKey(DeleteRequest(), [](auto& key) { key.hasPriority = false; }), kAsIs},
       {"AgeSetDelete", DeleteRequest(), [](RequestRecord& r) { Put32(r, FieldAt(7), 60); }},
-      {"OtherTableForget", WithKey(ForgetRequest(), [](auto& key) { key.table = 100; }), kAsIs},
       {"GoodbyeWithRow",
        WithRow(GoodbyeRequest(), [](ForwardRow& row) { row.dwForwardDest = Ipv4(12, 0, 0, 0); }),
        kAsIs},

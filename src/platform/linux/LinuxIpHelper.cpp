@@ -10,6 +10,7 @@
 #include "platform/linux/netlink/NetlinkSocket.h"
 #include "platform/linux/route/LinuxRouteKey.h"
 #include "platform/linux/route/RouteChange.h"
+#include "platform/linux/route/RouteDeleteBatch.h"
 #include "platform/linux/route/RouteDump.h"
 #include "platform/linux/route/RouteRowMapping.h"
 #include "platform/linux/sysfs/SysfsLinkSpeeds.h"
@@ -69,6 +70,10 @@ Status LinuxIpHelper::CreateIpForwardEntry(const ForwardRow& row) {
 
 Status LinuxIpHelper::DeleteIpForwardEntry(const ForwardRow& row) {
   return Serve([&] { return DeleteRoute(connection_, row); });
+}
+
+void LinuxIpHelper::DeleteCreatedRoutes(std::span<const ForwardRow> created) {
+  (void)Serve([&] { return DeleteRoutesAfterOneDump(connection_, created); });
 }
 
 bool LinuxIpHelper::IsMainTableRow(const ForwardRow& row) const {

@@ -28,6 +28,8 @@ class LinuxIpHelper : public IpHelper {
 
   Status CreateIpForwardEntry(const ForwardRow& row) override;
   Status DeleteIpForwardEntry(const ForwardRow& row) override;
+  // All of them found in one dump of the main table (DeleteRoutesAfterOneDump).
+  void DeleteCreatedRoutes(std::span<const ForwardRow> created) override;
 
   // The main table (254), where `ip route` and Korvel create and delete routes by default.
   bool IsMainTableRow(const ForwardRow& row) const override;

@@ -1,9 +1,10 @@
 // korvel-route-helper: the one part of Korvel that runs as root when the dialog runs as a user.
 // The dialog starts it through pkexec the first time a route change needs the right, and talks to
-// it over its standard input and output alone (see RouteHelperProtocol.h). It carries out the
-// requests that pass its checks through the Linux platform layer, and when its input closes
-// without the dialog's goodbye (the dialog was killed, crashed or lost its display) it deletes
-// the route handler's routes that are still exactly as it made them, then ends.
+// it over its standard input and output alone (see RouteHelperProtocol.h). Once its kernel socket
+// is open it gives up every right but changing routes (HelperPrivileges.h). It carries out the
+// requests that pass its checks (HelperPolicy.h) through the Linux platform layer, and when its
+// input closes without the dialog's goodbye (the dialog was killed, crashed or lost its display) it
+// deletes the route handler's routes that are still exactly as it made them, then ends.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/linux/LinuxError.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "programs/linux/HelperPrivileges.h"
 #include "programs/linux/RecordPipe.h"
 #include "programs/linux/RouteHelperProtocol.h"
 #include "programs/linux/RouteHelperSession.h"
@@ -43,7 +46,11 @@ int main() {
   OutliveTheSessionsSignals();
 
   korvel::linux_platform::LinuxIpHelper platform;
-  const korvel::Status startup = platform.SocketStartup();
+  korvel::Status startup = platform.SocketStartup();
+  if (startup == korvel::kStatusOk) {
+    startup =
+        korvel::linux_platform::StatusOf(korvel::route_helper::KeepOnlyTheRightToChangeRoutes());
+  }
   if (!WriteAnswer(STDOUT_FILENO, {AnswerKind::kReady, startup}) || startup != korvel::kStatusOk) {
     return 1;
   }

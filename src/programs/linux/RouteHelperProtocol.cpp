@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 
+#include "handler/RouteRowCodec.h"
 #include "platform/linux/route/LinuxRouteKey.h"
 #include "platform/linux/route/RouteRowMapping.h"
 
@@ -57,28 +59,17 @@ class RecordReader {
   size_t at_ = 0;
 };
 
+// The row as every route between Korvel's processes travels (RouteRowCodec.h).
 void PutRow(RecordWriter& out, const ForwardRow& row) {
-  for (uint32_t field :
-       {row.dwForwardDest, row.dwForwardMask, row.dwForwardPolicy, row.dwForwardNextHop,
-        row.dwForwardIfIndex, row.dwForwardType, row.dwForwardProto, row.dwForwardAge,
-        row.dwForwardNextHopAS, row.dwForwardMetric1, row.dwForwardMetric2, row.dwForwardMetric3,
-        row.dwForwardMetric4, row.dwForwardMetric5}) {
-    out.Put(field);
-  }
-  out.PutBytes(row.key.bytes);
+  std::array<uint8_t, kRouteRowBytes> bytes{};
+  EncodeRouteRow(row, bytes);
+  out.PutBytes(bytes);
 }
 
 ForwardRow GetRow(RecordReader& in) {
-  ForwardRow row;
-  for (uint32_t* field :
-       {&row.dwForwardDest, &row.dwForwardMask, &row.dwForwardPolicy, &row.dwForwardNextHop,
-        &row.dwForwardIfIndex, &row.dwForwardType, &row.dwForwardProto, &row.dwForwardAge,
-        &row.dwForwardNextHopAS, &row.dwForwardMetric1, &row.dwForwardMetric2,
-        &row.dwForwardMetric3, &row.dwForwardMetric4, &row.dwForwardMetric5}) {
-    *field = in.Get<uint32_t>();
-  }
-  in.GetBytes(row.key.bytes);
-  return row;
+  std::array<uint8_t, kRouteRowBytes> bytes{};
+  in.GetBytes(bytes);
+  return DecodeRouteRow(bytes);
 }
 
 // What every row shows whatever route it is: the fields the Linux table never fills.
@@ -93,12 +84,11 @@ bool IsNetwork(uint32_t destination, uint32_t mask) {
   return linux_platform::PrefixLengthFromMask(mask).has_value() && (destination & ~mask) == 0;
 }
 
-// A row as the route primitives build it before creating: unicast through a gateway (type 4),
-// protocol 3, on a real interface, carrying no platform identity.
+// A row as the route primitives build it before creating: a network, carrying no platform
+// identity. What kind of route it may be is the policy's question (HelperPolicy.h).
 std::optional<ForwardRow> CheckedRowToCreate(const ForwardRow& row) {
   if (!IsNetwork(row.dwForwardDest, row.dwForwardMask) || !HasUnusedFieldsClear(row) ||
-      row.dwForwardType != kForwardTypeIndirect || row.dwForwardProto != kForwardProtoNetMgmt ||
-      row.dwForwardNextHop == 0 || row.dwForwardIfIndex == 0 || row.key != RouteKey{}) {
+      row.key != RouteKey{}) {
     return std::nullopt;
   }
   ForwardRow checked;
@@ -106,19 +96,19 @@ std::optional<ForwardRow> CheckedRowToCreate(const ForwardRow& row) {
   checked.dwForwardMask = row.dwForwardMask;
   checked.dwForwardNextHop = row.dwForwardNextHop;
   checked.dwForwardIfIndex = row.dwForwardIfIndex;
-  checked.dwForwardType = kForwardTypeIndirect;
-  checked.dwForwardProto = kForwardProtoNetMgmt;
+  checked.dwForwardType = row.dwForwardType;
+  checked.dwForwardProto = row.dwForwardProto;
   checked.dwForwardMetric1 = row.dwForwardMetric1;
   checked.dwForwardMetric2 = checked.dwForwardMetric3 = checked.dwForwardMetric4 =
       checked.dwForwardMetric5 = kUnusedMetric;
   return checked;
 }
 
-// A row as the Linux table lists a main-table route: a canonical key of the main table whose
-// prefix length, type, protocol and priority agree with the row's own fields.
+// A row as the Linux table lists a route: a canonical key, of a table, whose prefix length, type,
+// protocol and priority agree with the row's own fields. Which table is the policy's question.
 std::optional<ForwardRow> CheckedListedRow(const ForwardRow& row) {
   const linux_platform::LinuxRouteKey key = linux_platform::DecodeRouteKey(row.key);
-  if (linux_platform::EncodeRouteKey(key) != row.key || key.table != RT_TABLE_MAIN ||
+  if (linux_platform::EncodeRouteKey(key) != row.key || key.table == RT_TABLE_UNSPEC ||
       key.prefixLength > 32 || key.type == RTN_UNSPEC || key.type > RTN_MAX ||
       key.nextHopCount == 0) {
     return std::nullopt;

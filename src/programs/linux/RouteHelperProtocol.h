@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "handler/RouteRowCodec.h"
 #include "platform/IpHelper.h"
 
 namespace korvel::route_helper {
@@ -19,8 +20,8 @@ constexpr uint16_t kProtocolVersion = 1;
 
 // What the dialog may ask. Nothing else reaches the kernel through the helper.
 enum class RequestKind : uint16_t {
-  kCreate = 1,   // one IPv4 unicast route through a gateway in the main table
-  kDelete = 2,   // one main-table route exactly as the dialog listed it
+  kCreate = 1,   // one IPv4 route in the main table, as the route primitives build it
+  kDelete = 2,   // one route exactly as the dialog listed it
   kForget = 3,   // a temporary route the dialog no longer answers for; nothing is sent anywhere
   kGoodbye = 4,  // the dialog ends in order: its temporary routes are its own teardown's work
 };
@@ -36,17 +37,18 @@ struct Request {
 };
 
 // Record layout: mark u32, version u16, kind u16, record size u32, address family u16, flags u8,
-// reserved u8, routing table u32, the row's fourteen u32 fields in declaration order, its key,
-// then four reserved bytes. Reserved bytes and unused fields are zero.
-constexpr size_t kRequestBytes = 20 + 14 * 4 + kRouteKeyBytes + 4;
+// reserved u8, routing table u32, the row as RouteRowCodec lays it out (as the Windows watcher's
+// notes carry it too), then four reserved bytes. Reserved bytes and unused fields are zero.
+constexpr size_t kRequestBytes = 20 + kRouteRowBytes + 4;
 using RequestRecord = std::array<uint8_t, kRequestBytes>;
 
 RequestRecord EncodeRequest(const Request& request);
 
-// Reads one record and checks all of it: its size, mark, version, kind, the IPv4 family, the main
-// table, the flags and reserved bytes, and the row the kind allows (see RouteHelperProtocol.cpp).
-// Nothing for a record that is not exactly what the dialog sends. The row of the answer is built
-// from the values read, not copied from the record.
+// Reads one record and checks its form: its size, mark, version, kind, the IPv4 family, the main
+// table, the flags and reserved bytes, and the shape of row the kind carries (see
+// RouteHelperProtocol.cpp). Nothing for a record that is not one the dialog's encoder could have
+// written. Which routes a request may name is HelperPolicy's question, asked after this one. The
+// row of the answer is built from the values read, not copied from the record.
 std::optional<Request> ReadRequest(std::span<const uint8_t> record);
 
 enum class AnswerKind : uint16_t {

@@ -1,5 +1,6 @@
 #include "programs/linux/RouteHelperSession.h"
 
+#include "programs/linux/HelperPolicy.h"
 #include "programs/linux/RouteHelperProtocol.h"
 
 namespace korvel::route_helper {
@@ -9,8 +10,14 @@ std::optional<Status> RouteHelperSession::Serve(std::span<const uint8_t> record)
   if (!request || saidGoodbye_) {
     return kErrorInvalidParameter;
   }
+  if (!PolicyAllows(*request)) {
+    return kErrorAccessDenied;
+  }
   switch (request->kind) {
     case RequestKind::kCreate: {
+      if (request->temporary && temporaryRoutes_.routes().size() >= kMostTemporaryRoutes) {
+        return kErrorAccessDenied;
+      }
       const Status status = platform_.CreateIpForwardEntry(request->row);
       if (status == kStatusOk && request->temporary) {
         ForwardRow made = request->row;

@@ -17,9 +17,11 @@ class RouteHelperSession {
  public:
   explicit RouteHelperSession(IpHelper& platform) : platform_(platform) {}
 
-  // Carries out one request record and answers the platform's status; a record that does not
-  // pass the checks is refused with the invalid-parameter status and reaches nothing. Nothing
-  // for the goodbye, which has no answer.
+  // Carries out one request record and answers the platform's status. A record that is not well
+  // formed is refused with the invalid-parameter status, one that asks for more than the dialog
+  // does (HelperPolicy.h), or for a temporary route past kMostTemporaryRoutes, with the
+  // access-denied status; neither reaches the platform. Nothing for the goodbye, which has no
+  // answer.
   std::optional<Status> Serve(std::span<const uint8_t> record);
 
   bool saidGoodbye() const { return saidGoodbye_; }

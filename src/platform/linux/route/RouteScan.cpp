@@ -125,6 +125,38 @@ Error ScanForRow(NetlinkConnection& connection, const ForwardRow& row,
   return error;
 }
 
+Error ScanForRows(NetlinkConnection& connection, uint32_t table, std::span<const ForwardRow> rows,
+                  std::vector<std::optional<RouteScan>>& scans) {
+  scans.clear();
+  std::vector<Scanner> scanners(rows.begin(), rows.end());
+  for (const Scanner& scanner : scanners) {
+    if (!scanner.Usable() || scanner.table() != table) {
+      return EINVAL;
+    }
+  }
+  Error error = VisitIpv4Routes(
+      connection, table,
+      [&](const RouteFacts& facts, const nlmsghdr& message) {
+        for (Scanner& scanner : scanners) {
+          if (Error failed = scanner.Visit(facts, message); failed != kOk) {
+            return failed;
+          }
+        }
+        return kOk;
+      },
+      [&] {
+        for (Scanner& scanner : scanners) {
+          scanner.Restart();
+        }
+      });
+  if (error == kOk) {
+    for (Scanner& scanner : scanners) {
+      scans.push_back(scanner.Finish());
+    }
+  }
+  return error;
+}
+
 bool HitsARouteAhead(const RouteScan& scan, const RouteMatch& request) {
   return std::any_of(scan.ahead.begin(), scan.ahead.end(),
                      [&](const RouteMatch& route) { return KernelWouldDelete(request, route); });

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/ForwardRow.h"
@@ -33,6 +34,11 @@ struct RouteScan {
 // shows what it shows. Nothing found leaves scan empty.
 Error ScanForRow(NetlinkConnection& connection, const ForwardRow& row,
                  std::optional<RouteScan>& scan);
+
+// ScanForRow for several rows of one table in one dump of it: scans[i] is rows[i]'s scan, or
+// empty. EINVAL when a row cannot be scanned for or belongs to another table.
+Error ScanForRows(NetlinkConnection& connection, uint32_t table, std::span<const ForwardRow> rows,
+                  std::vector<std::optional<RouteScan>>& scans);
 
 // Would the exact delete of request hit a route ahead of the scanned one?
 bool HitsARouteAhead(const RouteScan& scan, const RouteMatch& request);
