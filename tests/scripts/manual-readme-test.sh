@@ -2,7 +2,7 @@
 # Checks that the manual page (packaging/linux/korvel.1.in) tells what the README tells, on the
 # points where the two have said different things: which signals end Korvel so that it deletes
 # its temporary routes itself, that any other end (SIGKILL, a crash) leaves them to the route
-# helper or, for Korvel run as root, korvel-guardian rather than behind, and which polkit actions there are (each one that either
+# helper rather than behind, and which polkit actions there are (each one that either
 # names must be one the project ships, and both must name the same).
 #
 #   manual-readme-test.sh
@@ -34,17 +34,14 @@ else
     "$readme_clean"))"
 fi
 
-description="both say that after SIGKILL or a crash the route helper or korvel-guardian"
-description+=" deletes the routes"
-# SIGKILL and crashes: the route helper, or korvel-guardian when Korvel runs as root, deletes the
-# routes, in both; neither leaves them behind.
+description="both say that after SIGKILL or a crash the route helper deletes the routes"
+# SIGKILL and crashes: the route helper, as a user and as root alike, deletes the routes, in both;
+# neither leaves them behind.
 problems=()
 for text in README manual; do
   if [ "$text" = README ]; then body=$readme; else body=$manual; fi
-  grep -qiE '(kill -9|SIGKILL)[^.]*crash[^.]*deletes them[^.]*route helper[^.]*korvel-guardian' \
-    <<<"$body" ||
-    problems+=("$text does not say that the route helper or korvel-guardian deletes them after"
-               "SIGKILL and crashes")
+  grep -qiE '(kill -9|SIGKILL)[^.]*crash[^.]*deletes them[^.]*route helper' <<<"$body" ||
+    problems+=("$text does not say that the route helper deletes them after SIGKILL and crashes")
   ! grep -qiE 'leaves? them behind|left behind' <<<"$body" ||
     problems+=("$text says that routes are left behind")
 done

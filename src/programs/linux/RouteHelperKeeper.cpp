@@ -31,18 +31,17 @@ void RouteHelperKeeper::Run(std::function<void()> change) {
 void RouteHelperKeeper::OnStateChange(HelperState state) {
   const HelperState before = std::exchange(last_, state);
   Watch();
+  // The new helper is told of the routes before the dialog shows it ready. One that goes while
+  // it is told has already been replaced (or could not be), and that state is shown.
+  if (state == HelperState::kRunning && (!platform_.HandOver() || !helper_.running())) {
+    return;
+  }
   if (shown_) {
     shown_(state);
   }
   switch (state) {
     case HelperState::kStarting:
     case HelperState::kNotStarted:
-      return;
-    case HelperState::kRunning:
-      // A helper that goes while it is told has already been replaced (or could not be).
-      if (platform_.HandOver() && helper_.running()) {
-        RunHeldChanges();
-      }
       return;
     case HelperState::kEnded:
       // Only a helper that ran is replaced, so that one that cannot start is not tried forever.
