@@ -15,12 +15,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -61,15 +61,15 @@ class UserDialog {
     report_ = ends[0];
     std::vector<std::string> argv = {"ip", "netns", "exec", ns};
     if (!asRoot) {
-      argv.insert(argv.end(), {"setpriv", "--reuid=" + std::to_string(PrivateSystem::TestUid()),
-                               "--regid=" + std::to_string(PrivateSystem::TestGid()),
-                               "--clear-groups"});
+      argv.insert(argv.end(),
+                  {"setpriv", "--reuid=" + std::to_string(PrivateSystem::TestUid()),
+                   "--regid=" + std::to_string(PrivateSystem::TestGid()), "--clear-groups"});
     }
     argv.insert(argv.end(),
                 {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/nonexistent",
                  "LD_PRELOAD=" + PrivateSystem::Preload(),
-                 "KORVEL_E2E_REPORT_FD=" + std::to_string(ends[1]),
-                 "KORVEL_E2E_PRESSES=" + presses, "KORVEL_E2E_GO=" + go,
+                 "KORVEL_E2E_REPORT_FD=" + std::to_string(ends[1]), "KORVEL_E2E_PRESSES=" + presses,
+                 "KORVEL_E2E_GO=" + go,
                  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:strict_string_checks=0"});
     if (!screen.xDisplay.empty()) {
       argv.push_back("DISPLAY=" + screen.xDisplay);
@@ -418,12 +418,12 @@ class SilentAgent {
  public:
   SilentAgent(pid_t dialog, const std::string& registered) {
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_ = SpawnProcess({"setsid", "sh", "-c",
-                         "sleep 300 | script -q -c 'pkttyagent --process " +
-                             std::to_string(dialog) +
-                             " --notify-fd 3 3>&1 >/dev/null | { cat >/dev/null; echo yes > " +
-                             registered + "; }' /dev/null"},
-                        quiet);
+    pid_ =
+        SpawnProcess({"setsid", "sh", "-c",
+                      "sleep 300 | script -q -c 'pkttyagent --process " + std::to_string(dialog) +
+                          " --notify-fd 3 3>&1 >/dev/null | { cat >/dev/null; echo yes > " +
+                          registered + "; }' /dev/null"},
+                     quiet);
     close(quiet);
   }
   ~SilentAgent() {

@@ -170,9 +170,9 @@ TEST(RouteHelperChild, StartingNeverWaitsAndAnEndIsNoticedWhileIdle) {
 
 TEST(RouteHelperChild, ARunningHelperThatIsKilledIsNoticedFromItsOutput) {
   RunLog log;
-  RouteHelperChild helper(
-      StandIn(log, "echo $$ >> '" + log.path() + "'; " +
-                       PrintfOf({AnswerKind::kReady, kStatusOk}) + "; exec sleep 30"));
+  RouteHelperChild helper(StandIn(log, "echo $$ >> '" + log.path() + "'; " +
+                                           PrintfOf({AnswerKind::kReady, kStatusOk}) +
+                                           "; exec sleep 30"));
   StartAndSettle(helper);
   ASSERT_TRUE(helper.running());
   const std::string text = log.Text();
@@ -189,9 +189,9 @@ TEST(RouteHelperChild, ARunningHelperThatIsKilledIsNoticedFromItsOutput) {
 TEST(RouteHelperChild, TheChildHasASessionOfItsOwnNoTerminalAndNoEnvironment) {
   setenv("KORVEL_TEST_MARKER", "from-the-dialog", 1);
   RunLog log;
-  RouteHelperChild helper(StandIn(
-      log, "set -- $(cat /proc/$$/stat); echo \"pid=$1 session=$6 tty=$7\" >> '" + log.path() +
-               "'; exit 127"));
+  RouteHelperChild helper(
+      StandIn(log, "set -- $(cat /proc/$$/stat); echo \"pid=$1 session=$6 tty=$7\" >> '" +
+                       log.path() + "'; exit 127"));
   StartAndSettle(helper);
   unsetenv("KORVEL_TEST_MARKER");
   const std::string text = log.Text();
