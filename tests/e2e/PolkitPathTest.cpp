@@ -347,7 +347,7 @@ TEST_P(AuthorisedHelperKilled, TheNextHelperIsToldOfTheHandlersRouteAndDeletesIt
   ASSERT_EQ(kill(first, SIGKILL), 0);
 
   const std::string report = dialog.Report();
-  ASSERT_TRUE(Has(report, "replaced")) << report << dialog.Output();
+  ASSERT_TRUE(Has(report, "replaced")) << dialog.said() << dialog.Output();
   EXPECT_TRUE(Has(report, "log: SUCCEED Handler Add CAI:12  Gate: 10.1.0.1")) << report;
   const pid_t next = HelperOf(dialog.pid());
   EXPECT_GT(next, 0);
@@ -452,6 +452,7 @@ TEST_F(AsksAnAdministrator, SigtermWhilePkexecWaitsEndsTheDialogAndLeavesNothing
   const std::vector<WitnessRow> before = IpRouteRows();
   char work[] = "/tmp/korvel-e2e-agent-XXXXXX";
   ASSERT_NE(mkdtemp(work), nullptr);
+  chmod(work, 0755);  // the dialog, run as the test user, looks for the go file there
   const std::string registered = std::string(work) + "/registered";
   const std::string go = std::string(work) + "/go";
   UserDialog dialog(ns_.Name(), OnX(), "await-go,handler-add", false, go);

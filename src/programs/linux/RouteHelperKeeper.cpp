@@ -1,5 +1,8 @@
 #include "programs/linux/RouteHelperKeeper.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <utility>
 
 namespace korvel::route_helper {
@@ -56,18 +59,26 @@ void RouteHelperKeeper::OnStateChange(HelperState state) {
   RunHeldChanges();
 }
 
-// The notifier is made anew for each descriptor; the old one may be the one whose signal is
-// being handled, so it goes once control is back in the event loop.
+// The notifier is made anew for each descriptor. Its signal only schedules the reading, so that
+// the old notifier can go at once when the state changes: a new pipe often gets the old one's
+// number, and two notifiers on one descriptor do not both work.
 void RouteHelperKeeper::Watch() {
-  if (watch_) {
-    watch_->setEnabled(false);
-    watch_.release()->deleteLater();
-  }
+  watch_.reset();
   if (helper_.answerFd() < 0) {
     return;
   }
   watch_ = std::make_unique<QSocketNotifier>(helper_.answerFd(), QSocketNotifier::Read);
-  QObject::connect(watch_.get(), &QSocketNotifier::activated, [this] { helper_.Settle(); });
+  QSocketNotifier* notifier = watch_.get();
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, notifier] {
+    notifier->setEnabled(false);
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [this, watched = QPointer<QSocketNotifier>(notifier)] {
+                         if (watched != nullptr) {
+                           watched->setEnabled(true);
+                           helper_.Settle();
+                         }
+                       });
+  });
 }
 
 // A held change that makes the helper start again (it went during the change) leaves the rest
