@@ -3,6 +3,7 @@
 // or ends are told apart; that starting never waits; and what the child gets (no environment, a
 // session of its own, no terminal).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -202,6 +203,22 @@ TEST(RouteHelperChild, TheChildHasASessionOfItsOwnNoTerminalAndNoEnvironment) {
   const std::string own = text.substr(pid + 4, text.find(' ', pid) - pid - 4);
   EXPECT_NE(text.find("session=" + own + " "), std::string::npos) << text;
   EXPECT_NE(text.find("tty=0\n"), std::string::npos) << text;
+}
+
+// A descriptor the dialog was given open (not close-on-exec) does not reach the child.
+TEST(RouteHelperChild, TheChildGetsOnlyItsThreePipes) {
+  RunLog log;
+  // Far above what the shell opens for itself (its glob reads the folder through one).
+  const int inherited = fcntl(STDOUT_FILENO, F_DUPFD, 40);
+  ASSERT_GE(inherited, 0);
+  RouteHelperChild helper(StandIn(
+      log, "for f in /proc/$$/fd/*; do printf '%s ' \"${f##*/}\" >> '" + log.path() +
+               "'; done; echo >> '" + log.path() + "'; exit 127"));
+  StartAndSettle(helper);
+  close(inherited);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("\n0 1 2 "), std::string::npos) << text;
+  EXPECT_EQ(text.find(" " + std::to_string(inherited) + " "), std::string::npos) << text;
 }
 
 // The dialog ends while pkexec still asks: pkexec and whatever it started in its session go.

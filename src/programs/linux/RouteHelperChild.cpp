@@ -172,7 +172,7 @@ Status RouteHelperChild::Ask(const Request& request) {
 // The child gets the pipe ends as its standard input, output and error, a session of its own (no
 // controlling terminal, so pkexec cannot fall back to asking on one, and a terminal's signals do
 // not reach it), default signal handling, an empty signal mask and no environment; every other
-// descriptor of the dialog is close-on-exec.
+// descriptor is closed.
 bool RouteHelperChild::Begin() {
   if (running() || starting()) {
     return true;
@@ -192,6 +192,9 @@ bool RouteHelperChild::Begin() {
   posix_spawn_file_actions_adddup2(&actions, requests.read, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, answers.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
+  // Also what the dialog was given open by whoever started it: pkexec closes such descriptors
+  // itself, the helper started directly must not hold them either.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
