@@ -285,8 +285,8 @@ TEST_F(Authorised, TheHandlersAddAndRemoveGoThroughTheHelper) {
   EXPECT_EQ(IpRouteRows(), before);
 }
 
-// The helper is the guardian: a dialog killed, or left without its display, leaves no handler
-// route behind, and the routes of others stay.
+// The helper cleans up after the dialog: a dialog killed, or left without its display, leaves no
+// handler route behind, and the routes of others stay.
 struct AbruptEnd {
   const char* name;
   bool displayDies;
