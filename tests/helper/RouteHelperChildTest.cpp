@@ -2,8 +2,8 @@
 // authorisation, no authentication agent, a missing program and a helper that breaks the protocol
 // or ends are told apart; that starting never waits; and what the child gets (no environment, a
 // session of its own, no terminal).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -211,9 +211,9 @@ TEST(RouteHelperChild, TheChildGetsOnlyItsThreePipes) {
   // Far above what the shell opens for itself (its glob reads the folder through one).
   const int inherited = fcntl(STDOUT_FILENO, F_DUPFD, 40);
   ASSERT_GE(inherited, 0);
-  RouteHelperChild helper(StandIn(
-      log, "for f in /proc/$$/fd/*; do printf '%s ' \"${f##*/}\" >> '" + log.path() +
-               "'; done; echo >> '" + log.path() + "'; exit 127"));
+  RouteHelperChild helper(StandIn(log, "for f in /proc/$$/fd/*; do printf '%s ' \"${f##*/}\" >> '" +
+                                           log.path() + "'; done; echo >> '" + log.path() +
+                                           "'; exit 127"));
   StartAndSettle(helper);
   close(inherited);
   const std::string text = log.Text();
