@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvel and starts it, as you, on this machine's own routing
 # table. Listing needs no right. The first route change starts Korvel's route helper through
-# pkexec, which asks for an administrator's password; the helper alone runs as root. --as-root
-# starts the whole dialog through sudo instead, changing routes in its own process.
+# pkexec, and a polkit authentication agent asks for an administrator's password; the helper alone
+# runs as root. --as-root starts the whole dialog through sudo instead (where no agent runs: a bare
+# window manager, ssh -X); the dialog then starts the same helper itself, without pkexec.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -9,6 +9,7 @@
 //
 //   route_helper_capture OUT HELPER
 #include <net/if.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <fstream>
@@ -32,7 +33,14 @@ int main(int argc, char** argv) {
     route_helper::RouteHelperChild helper(
         {"/bin/sh", "-c", "tee \"$0\" | exec \"$1\"", stream, argv[2]});
     route_helper::HelperRoutedIpHelper platform(helper);
-    if (platform.SocketStartup() != kStatusOk) {
+    // Starting returns at once; the helper is running once its first answer has been read.
+    pollfd ready = {-1, POLLIN, 0};
+    if (platform.SocketStartup() != kStatusOk || !helper.Begin() ||
+        (ready.fd = helper.answerFd()) < 0 || poll(&ready, 1, 10000) <= 0) {
+      return 1;
+    }
+    helper.Settle();
+    if (!helper.running()) {
       return 1;
     }
     const uint32_t wired = if_nametoindex("wired");

@@ -1,8 +1,11 @@
 // The real path of a dialog run by a user: the installed program, started as an unprivileged
 // user in a private network namespace under a virtual X server, changes routes through pkexec,
 // the private polkitd and the installed route helper; ip is the witness. With polkit's rule the
-// four route-changing buttons work; without it every change logs its failure line, nothing
-// changes, and the buttons say why. The dialog also opens on a Wayland compositor.
+// four route-changing buttons work; refused, or with no authentication agent to ask, every change
+// logs its failure line, nothing changes, and the buttons say which. A helper killed while idle is
+// replaced and told of the handler's route, which a killed dialog then does not leave behind; a
+// dialog ended while pkexec waits for an agent ends with nothing left. Run as root, the dialog
+// starts the same helper itself. The dialog also opens on a Wayland compositor.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -44,7 +49,8 @@ struct Screen {
 // preloaded library is told and reporting its platform and log.
 class UserDialog {
  public:
-  UserDialog(const std::string& ns, const Screen& screen, const std::string& presses) {
+  UserDialog(const std::string& ns, const Screen& screen, const std::string& presses,
+             bool asRoot = false, const std::string& go = "") {
     char path[] = "/tmp/korvel-e2e-out-XXXXXX";
     const int output = mkstemp(path);
     outputPath_ = path;
@@ -53,23 +59,18 @@ class UserDialog {
       return;
     }
     report_ = ends[0];
-    std::vector<std::string> argv = {
-        "ip",
-        "netns",
-        "exec",
-        ns,
-        "setpriv",
-        "--reuid=" + std::to_string(PrivateSystem::TestUid()),
-        "--regid=" + std::to_string(PrivateSystem::TestGid()),
-        "--clear-groups",
-        "env",
-        "-i",
-        "PATH=/usr/bin:/bin",
-        "HOME=/nonexistent",
-        "LD_PRELOAD=" + PrivateSystem::Preload(),
-        "KORVEL_E2E_REPORT_FD=" + std::to_string(ends[1]),
-        "KORVEL_E2E_PRESSES=" + presses,
-        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:strict_string_checks=0"};
+    std::vector<std::string> argv = {"ip", "netns", "exec", ns};
+    if (!asRoot) {
+      argv.insert(argv.end(),
+                  {"setpriv", "--reuid=" + std::to_string(PrivateSystem::TestUid()),
+                   "--regid=" + std::to_string(PrivateSystem::TestGid()), "--clear-groups"});
+    }
+    argv.insert(argv.end(),
+                {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/nonexistent",
+                 "LD_PRELOAD=" + PrivateSystem::Preload(),
+                 "KORVEL_E2E_REPORT_FD=" + std::to_string(ends[1]), "KORVEL_E2E_PRESSES=" + presses,
+                 "KORVEL_E2E_GO=" + go,
+                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:strict_string_checks=0"});
     if (!screen.xDisplay.empty()) {
       argv.push_back("DISPLAY=" + screen.xDisplay);
       argv.push_back("XDG_RUNTIME_DIR=" + PrivateSystem::UserRuntime());
@@ -99,7 +100,6 @@ class UserDialog {
 
   // Everything the preloaded library said, once it closed its end; empty when it did not.
   std::string Report() {
-    std::string said;
     const auto deadline = Clock::now() + kReportPatience;
     while (Clock::now() < deadline) {
       pollfd ready = {report_, POLLIN, 0};
@@ -109,12 +109,34 @@ class UserDialog {
       char chunk[512];
       const ssize_t got = read(report_, chunk, sizeof chunk);
       if (got <= 0) {
-        return said;
+        return said_;
       }
-      said.append(chunk, static_cast<size_t>(got));
+      said_.append(chunk, static_cast<size_t>(got));
     }
     return {};
   }
+
+  // What the library said up to and including that line; false when it did not say it in time.
+  bool ReportUntil(const std::string& line) {
+    const auto deadline = Clock::now() + kReportPatience;
+    while (said_.find(line + "\n") == std::string::npos) {
+      pollfd ready = {report_, POLLIN, 0};
+      if (Clock::now() > deadline) {
+        return false;
+      }
+      if (poll(&ready, 1, 100) <= 0) {
+        continue;
+      }
+      char chunk[512];
+      const ssize_t got = read(report_, chunk, sizeof chunk);
+      if (got <= 0) {
+        return false;
+      }
+      said_.append(chunk, static_cast<size_t>(got));
+    }
+    return true;
+  }
+  const std::string& said() const { return said_; }
 
   // Ends the dialog as the case says and waits for it.
   std::optional<int> End(int signalNumber) {
@@ -143,7 +165,50 @@ class UserDialog {
   pid_t pid_ = -1;
   int report_ = -1;
   std::string outputPath_;
+  std::string said_;
 };
+
+// The children of a process, by name as the kernel keeps it (cut to 15 characters).
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
+  std::vector<pid_t> found;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+      continue;
+    }
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) {
+      continue;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && line.substr(open + 1, close - open - 1) == name.substr(0, 15)) {
+      found.push_back(std::stoi(line.substr(0, open)));
+    }
+  }
+  return found;
+}
+
+pid_t HelperOf(pid_t dialog) {
+  const std::vector<pid_t> helpers = ChildrenNamed(dialog, "korvel-route-helper");
+  return helpers.size() == 1 ? helpers.front() : 0;
+}
+
+bool Exists(pid_t pid) {
+  return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Whether pkexec started the process: it tells the program it runs who asked.
+bool StartedByPkexec(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+  std::string environment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return environment.find("PKEXEC_UID=") != std::string::npos;
+}
 
 bool Has(const std::string& report, const std::string& line) {
   return report.find(line + "\n") != std::string::npos;
@@ -172,7 +237,7 @@ class PolkitPath : public ProgramInNamespace {
 
 class Authorised : public PolkitPath {
  protected:
-  static void SetUpTestSuite() { PrivateSystem::RestartPolkit(true); }
+  static void SetUpTestSuite() { PrivateSystem::RestartPolkit(PrivateSystem::Rule::kAuthorise); }
 };
 
 TEST_F(Authorised, AddRouteAndRemoveChangeTheKernelsRoutes) {
@@ -220,8 +285,8 @@ TEST_F(Authorised, TheHandlersAddAndRemoveGoThroughTheHelper) {
   EXPECT_EQ(IpRouteRows(), before);
 }
 
-// The helper is the guardian: a dialog killed, or left without its display, leaves no handler
-// route behind, and the routes of others stay.
+// The helper cleans up after the dialog: a dialog killed, or left without its display, leaves no
+// handler route behind, and the routes of others stay.
 struct AbruptEnd {
   const char* name;
   bool displayDies;
@@ -255,12 +320,69 @@ INSTANTIATE_TEST_SUITE_P(WithoutGoodbye, AuthorisedAbruptEnd,
                                            AbruptEnd{"XServerGone", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class NotAuthorised : public PolkitPath {
- protected:
-  static void SetUpTestSuite() { PrivateSystem::RestartPolkit(false); }
+// The helper is killed while the dialog is idle: the dialog starts another at once and hands it
+// the handler's route, which the new helper deletes when the dialog is killed in turn. Run as a
+// user through pkexec, or as root, where the dialog starts the helper itself.
+struct HelperKilled {
+  const char* name;
+  bool asRoot;
 };
 
-TEST_F(NotAuthorised, EveryChangeLogsItsFailureLineAndNothingChanges) {
+void PrintTo(const HelperKilled& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AuthorisedHelperKilled : public Authorised,
+                               public ::testing::WithParamInterface<HelperKilled> {};
+
+TEST_P(AuthorisedHelperKilled, TheNextHelperIsToldOfTheHandlersRouteAndDeletesIt) {
+  const std::vector<WitnessRow> before = IpRouteRows();
+  UserDialog dialog(ns_.Name(), OnX(), "handler-add,await-replacement", GetParam().asRoot);
+  ASSERT_TRUE(dialog.ReportUntil("awaiting replacement")) << dialog.said() << dialog.Output();
+  ASSERT_TRUE(Has(dialog.said(), "pressed: handler-add tooltip: ")) << dialog.said();
+  ASSERT_TRUE(HandlerRouteThere());
+  const pid_t first = HelperOf(dialog.pid());
+  ASSERT_GT(first, 0) << "no helper";
+  EXPECT_EQ(StartedByPkexec(first), !GetParam().asRoot);
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+
+  const std::string report = dialog.Report();
+  ASSERT_TRUE(Has(report, "replaced")) << dialog.said() << dialog.Output();
+  EXPECT_TRUE(Has(report, "log: SUCCEED Handler Add CAI:12  Gate: 10.1.0.1")) << report;
+  const pid_t next = HelperOf(dialog.pid());
+  EXPECT_GT(next, 0);
+  EXPECT_NE(next, first);
+  EXPECT_TRUE(HandlerRouteThere()) << "the killed helper deleted nothing";
+  ASSERT_TRUE(dialog.End(SIGKILL).has_value());
+  EXPECT_TRUE(WaitForHandlerRoute(false)) << dialog.Output();
+  EXPECT_EQ(IpRouteRows(), before) << "only the handler's own route was to go";
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileIdle, AuthorisedHelperKilled,
+                         ::testing::Values(HelperKilled{"ThroughPkexec", false},
+                                           HelperKilled{"AsRoot", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Why no change can be made, as the buttons say it: each with its own words.
+struct NoRight {
+  const char* name;
+  PrivateSystem::Rule rule;
+  const char* toolTip;
+};
+
+void PrintTo(const NoRight& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WithoutTheRight : public PolkitPath, public ::testing::WithParamInterface<NoRight> {
+ protected:
+  void SetUp() override {
+    PolkitPath::SetUp();
+    PrivateSystem::RestartPolkit(GetParam().rule);
+  }
+};
+
+TEST_P(WithoutTheRight, EveryChangeLogsItsFailureLineNothingChangesAndTheButtonsSayWhy) {
   const std::vector<WitnessRow> before = IpRouteRows();
   UserDialog dialog(ns_.Name(), OnX(), "route-add,route-remove,handler-add,handler-remove");
   const std::string report = dialog.Report();
@@ -272,11 +394,93 @@ TEST_F(NotAuthorised, EveryChangeLogsItsFailureLineAndNothingChanges) {
   EXPECT_TRUE(Has(report, "log: * FAILS Deleting- Dest:12.0.0.0")) << report;
   EXPECT_TRUE(Has(report, "log: * FAIL Handler Add CAI:12  Gate: 10.1.0.1")) << report;
   EXPECT_TRUE(report.find("log: * FAIL Handler Delete CAI:12") != std::string::npos) << report;
-  EXPECT_TRUE(report.find("tooltip: Changing routes was not authorised") != std::string::npos)
+  EXPECT_TRUE(report.find("pressed: handler-remove tooltip: " + std::string(GetParam().toolTip)) !=
+              std::string::npos)
       << report;
   EXPECT_EQ(IpRouteRows(), before);
   ASSERT_TRUE(dialog.End(SIGTERM).has_value()) << dialog.Output();
   EXPECT_EQ(IpRouteRows(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WithoutTheRight,
+    ::testing::Values(NoRight{"RefusedByPolkit", PrivateSystem::Rule::kRefuse,
+                              "Changing routes was not authorised: polkit refused it."},
+                      NoRight{"NoAuthenticationAgent", PrivateSystem::Rule::kAskAnAdministrator,
+                              "Changing routes needs an administrator's authorisation, but no "
+                              "polkit authentication agent runs to ask for it."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// pkttyagent, the text agent, on a terminal of its own, registered for the dialog's process: it
+// asks for the password and never gets one, so pkexec waits. The file registered is written once
+// the agent has closed its notification descriptor, which it does once polkitd knows it.
+class SilentAgent {
+ public:
+  SilentAgent(pid_t dialog, const std::string& registered) {
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_ =
+        SpawnProcess({"setsid", "sh", "-c",
+                      "sleep 300 | script -q -c 'pkttyagent --process " + std::to_string(dialog) +
+                          " --notify-fd 3 3>&1 >/dev/null | { cat >/dev/null; echo yes > " +
+                          registered + "; }' /dev/null"},
+                     quiet);
+    close(quiet);
+  }
+  ~SilentAgent() {
+    if (pid_ > 0) {
+      kill(-pid_, SIGKILL);
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class AsksAnAdministrator : public PolkitPath {
+ protected:
+  static void SetUpTestSuite() {
+    PrivateSystem::RestartPolkit(PrivateSystem::Rule::kAskAnAdministrator);
+  }
+};
+
+// pkexec waits for the agent: the dialog shows that it waits and still answers a SIGTERM, which
+// ends pkexec and the dialog, leaving no process and no route.
+TEST_F(AsksAnAdministrator, SigtermWhilePkexecWaitsEndsTheDialogAndLeavesNothing) {
+  const std::vector<WitnessRow> before = IpRouteRows();
+  char work[] = "/tmp/korvel-e2e-agent-XXXXXX";
+  ASSERT_NE(mkdtemp(work), nullptr);
+  chmod(work, 0755);  // the dialog, run as the test user, looks for the go file there
+  const std::string registered = std::string(work) + "/registered";
+  const std::string go = std::string(work) + "/go";
+  UserDialog dialog(ns_.Name(), OnX(), "await-go,handler-add", false, go);
+  std::optional<SilentAgent> agent;
+  agent.emplace(dialog.pid(), registered);
+  bool isRegistered = false;
+  for (auto deadline = Clock::now() + kPatience; !isRegistered && Clock::now() < deadline;) {
+    std::error_code noFileYet;
+    isRegistered = std::filesystem::file_size(registered, noFileYet) > 0 && !noFileYet;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(isRegistered) << "pkttyagent did not register";
+  std::ofstream(go).close();
+  ASSERT_TRUE(dialog.ReportUntil(
+      "waiting: handler-add tooltip: Waiting for Korvel's route helper, which may first ask "
+      "for an administrator's authorisation."))
+      << dialog.said() << dialog.Output();
+  const std::vector<pid_t> pkexec = ChildrenNamed(dialog.pid(), "pkexec");
+  ASSERT_EQ(pkexec.size(), 1u) << "pkexec is not waiting";
+
+  const std::optional<int> status = dialog.End(SIGTERM);
+  ASSERT_TRUE(status.has_value()) << "the dialog did not end\n" << dialog.Output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << HowItEnded(*status);
+  EXPECT_FALSE(Exists(pkexec.front())) << "pkexec outlived the dialog";
+  agent.reset();
+  EXPECT_EQ(IpRouteRows(), before);
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
 }
 
 // A headless Weston as the test user, with its runtime folder.

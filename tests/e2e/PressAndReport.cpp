@@ -4,20 +4,33 @@
 // shows the dialog), then writes to the file descriptor KORVEL_E2E_REPORT_FD the Qt platform the
 // dialog runs on and every line of its log, and closes it. The program goes on running until the
 // test ends it. Without KORVEL_E2E_REPORT_FD it does nothing.
+//
+// A click that makes the dialog wait for its route helper disables the button: the library says
+// "waiting: <press>" and goes on once the button is enabled again. Two more steps:
+// - "await-replacement" says "awaiting replacement", then waits until the route-changing buttons
+//   have been disabled and enabled again (the dialog waited for a new helper and handed it its
+//   routes) and says "replaced";
+// - "await-go" waits until the file KORVEL_E2E_GO names exists.
 #include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "app/ControlIds.h"
 
 namespace {
+
+constexpr int kPollMilliseconds = 20;
 
 QWidget* ShownMainDialog() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -33,34 +46,113 @@ void Say(int fd, const QByteArray& line) {
   [[maybe_unused]] ssize_t written = write(fd, text.constData(), text.size());
 }
 
-void PressAndReport(QWidget* dialog, int fd, const QByteArray& presses) {
-  const std::map<QByteArray, int> buttons = {{"route-add", korvel::kIdRouteAdd},
-                                             {"route-remove", korvel::kIdRouteRemove},
-                                             {"handler-add", korvel::kIdHandlerAdd},
-                                             {"handler-remove", korvel::kIdHandlerRemove}};
-  for (const QByteArray& press : presses.split(',')) {
-    auto found = buttons.find(press);
-    if (found == buttons.end()) {
-      continue;
-    }
-    auto* button = dialog->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(found->second));
-    if (button != nullptr) {
-      button->click();
-      Say(fd, "pressed: " + press + " tooltip: " + button->toolTip().toUtf8());
-    }
-  }
-  Say(fd, "platform: " + QGuiApplication::platformName().toUtf8());
-  if (auto* log = dialog->findChild<QAbstractItemView*>()) {
-    for (int row = 0; row < log->model()->rowCount(); ++row) {
-      Say(fd, "log: " + log->model()->index(row, 0).data().toString().toUtf8());
-    }
-  }
-  close(fd);
+QPushButton* Button(QWidget* dialog, int id) {
+  return dialog->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id));
 }
+
+// Sees every change of the button's enabled state, however short.
+class EnabledWatch : public QObject {
+ public:
+  explicit EnabledWatch(QPushButton* button) { button->installEventFilter(this); }
+  bool disabledSeen = false;
+  bool enabledAgain = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) {
+      const bool enabled = static_cast<QWidget*>(watched)->isEnabled();
+      disabledSeen = disabledSeen || !enabled;
+      enabledAgain = enabledAgain || (disabledSeen && enabled);
+    }
+    return false;
+  }
+};
+
+// The steps, one at a time from the event loop, so that the dialog runs between them.
+class Presser : public QObject {
+ public:
+  Presser(QWidget* dialog, int fd, const QByteArray& presses)
+      : QObject(dialog), dialog_(dialog), fd_(fd), steps_(presses.split(',')) {
+    timer_.setInterval(kPollMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+    timer_.start();
+  }
+
+ private:
+  void Step() {
+    if (!waitFor_ || waitFor_()) {
+      waitFor_ = nullptr;
+      if (next_ < steps_.size()) {
+        Begin(steps_[next_++]);
+      } else {
+        timer_.stop();
+        Report();
+      }
+    }
+  }
+
+  void Begin(const QByteArray& step) {
+    const std::map<QByteArray, int> buttons = {{"route-add", korvel::kIdRouteAdd},
+                                               {"route-remove", korvel::kIdRouteRemove},
+                                               {"handler-add", korvel::kIdHandlerAdd},
+                                               {"handler-remove", korvel::kIdHandlerRemove}};
+    if (step == "await-replacement") {
+      auto* watch = new EnabledWatch(Button(dialog_, korvel::kIdHandlerAdd));
+      watch->setParent(this);
+      Say(fd_, "awaiting replacement");
+      waitFor_ = [this, watch] {
+        if (!watch->enabledAgain) {
+          return false;
+        }
+        Say(fd_, "replaced");
+        return true;
+      };
+      return;
+    }
+    if (step == "await-go") {
+      const QString go = qEnvironmentVariable("KORVEL_E2E_GO");
+      waitFor_ = [go] { return QFile::exists(go); };
+      return;
+    }
+    auto found = buttons.find(step);
+    QPushButton* button = found == buttons.end() ? nullptr : Button(dialog_, found->second);
+    if (button == nullptr) {
+      return;
+    }
+    button->click();
+    if (!button->isEnabled()) {
+      Say(fd_, "waiting: " + step + " tooltip: " + button->toolTip().toUtf8());
+    }
+    waitFor_ = [this, step, button = QPointer<QPushButton>(button)] {
+      if (button == nullptr || !button->isEnabled()) {
+        return false;
+      }
+      Say(fd_, "pressed: " + step + " tooltip: " + button->toolTip().toUtf8());
+      return true;
+    };
+  }
+
+  void Report() {
+    Say(fd_, "platform: " + QGuiApplication::platformName().toUtf8());
+    if (auto* log = dialog_->findChild<QAbstractItemView*>()) {
+      for (int row = 0; row < log->model()->rowCount(); ++row) {
+        Say(fd_, "log: " + log->model()->index(row, 0).data().toString().toUtf8());
+      }
+    }
+    close(fd_);
+  }
+
+  QWidget* dialog_;
+  int fd_;
+  QList<QByteArray> steps_;
+  qsizetype next_ = 0;
+  std::function<bool()> waitFor_;
+  QTimer timer_;
+};
 
 void StartPolling(int fd, const QByteArray& presses) {
   auto* timer = new QTimer(QCoreApplication::instance());
-  timer->setInterval(20);
+  timer->setInterval(kPollMilliseconds);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, fd, presses] {
     QWidget* dialog = ShownMainDialog();
     if (dialog == nullptr) {
@@ -68,7 +160,7 @@ void StartPolling(int fd, const QByteArray& presses) {
     }
     timer->stop();
     timer->deleteLater();
-    PressAndReport(dialog, fd, presses);
+    new Presser(dialog, fd, presses);
   });
   timer->start();
 }

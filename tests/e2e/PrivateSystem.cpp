@@ -197,22 +197,24 @@ void PrivateSystem::TearDown() {
   std::filesystem::remove_all(gState.work, ignored);
 }
 
-void PrivateSystem::RestartPolkit(bool authoriseTestUser) {
+void PrivateSystem::RestartPolkit(Rule result) {
   StopProcess(gState.polkit);
   ASSERT_TRUE(WaitUntil([] { return !PolkitOnTheBus(); }));
   const std::string rule = "/etc/polkit-1/rules.d/50-korvel-e2e.rules";
-  if (authoriseTestUser) {
+  if (result == Rule::kAskAnAdministrator) {
+    unlink(rule.c_str());
+  } else {
     std::ofstream(rule) << "polkit.addRule(function(action, subject) {\n"
                            "  if (action.id == \"org.korvel.route-helper\" &&\n"
                            "      subject.user == \""
                         << kTestUser
                         << "\") {\n"
-                           "    return polkit.Result.YES;\n"
+                           "    return polkit.Result."
+                        << (result == Rule::kAuthorise ? "YES" : "NO")
+                        << ";\n"
                            "  }\n"
                            "});\n";
     chmod(rule.c_str(), 0644);
-  } else {
-    unlink(rule.c_str());
   }
   const int quiet = Quiet();
   gState.polkit = SpawnProcess({"/usr/lib/polkit-1/polkitd", "--no-debug"}, quiet);

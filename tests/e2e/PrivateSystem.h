@@ -19,9 +19,12 @@ class PrivateSystem : public ::testing::Environment {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts polkitd afresh with or without the rule that authorises the test user for Korvel's
-  // action, and waits until it answers on the bus.
-  static void RestartPolkit(bool authoriseTestUser);
+  // What polkit makes of the test user asking for Korvel's action: yes; no; or what the action
+  // itself says (an administrator's authentication, which an agent must ask for).
+  enum class Rule { kAuthorise, kRefuse, kAskAnAdministrator };
+
+  // Starts polkitd afresh with that rule, and waits until it answers on the bus.
+  static void RestartPolkit(Rule rule);
 
   static uid_t TestUid();
   static gid_t TestGid();

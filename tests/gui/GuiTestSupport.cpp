@@ -150,8 +150,10 @@ void ArrangeTwoAdapters(InMemoryIpHelper& platform) {
   };
 }
 
-OpenDialog::OpenDialog(InMemoryIpHelper& platform)
-    : adapters_(platform), logic_(adapters_), window_(std::make_unique<KorvelDialog>(logic_)) {
+OpenDialog::OpenDialog(InMemoryIpHelper& platform, RouteChangeGate* gate)
+    : adapters_(platform),
+      logic_(adapters_),
+      window_(std::make_unique<KorvelDialog>(logic_, gate)) {
   session_.emplace(logic_, *window_);
   window_->show();
   window_->activateWindow();

@@ -84,9 +84,12 @@ struct TwoAdapterPlatform : InMemoryIpHelper {
 
 // The main dialog's window, opened on the in-memory platform as start-up would open it, shown
 // and active, but run without a modal loop of its own so that the test drives it.
+class RouteChangeGate;
+
 class OpenDialog {
  public:
-  explicit OpenDialog(InMemoryIpHelper& platform);
+  // Route changes pass the gate, when one is given, as in the program.
+  explicit OpenDialog(InMemoryIpHelper& platform, RouteChangeGate* gate = nullptr);
   ~OpenDialog();
 
   KorvelDialog& window() { return *window_; }

@@ -101,8 +101,10 @@ TEST(RouteRightsHint, AReasonFoundLaterShowsOnTheDialogOnScreenAndGoesAgain) {
 
 // Each reason says something of its own.
 TEST(RouteRightsHint, EachReasonHasItsOwnText) {
-  const std::vector<QString> texts = {RouteRightsToolTip(), AuthorisationCancelledToolTip(),
-                                      AuthorisationRefusedToolTip(), RouteHelperEndedToolTip()};
+  const std::vector<QString> texts = {
+      RouteRightsToolTip(),          AuthorisationCancelledToolTip(),
+      AuthorisationRefusedToolTip(), NoAuthenticationAgentToolTip(),
+      RouteHelperEndedToolTip(),     WaitingForRouteRightsToolTip()};
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_FALSE(texts[i].isEmpty());
     for (size_t j = i + 1; j < texts.size(); ++j) {

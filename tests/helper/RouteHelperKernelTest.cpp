@@ -2,6 +2,7 @@
 // root), in a private network namespace with ip as the witness: route changes made through it,
 // and the route handler's routes deleted when the dialog goes without its goodbye, and only then.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,11 +61,22 @@ std::vector<std::string> HelperCommand() {
   return {KORVEL_ROUTE_HELPER};
 }
 
+// Starting returns at once; the dialog reads the first answer from its event loop, the test here.
+bool Started(RouteHelperChild& helper) {
+  pollfd ready = {-1, POLLIN, 0};
+  if (!helper.Begin() || (ready.fd = helper.answerFd()) < 0 || poll(&ready, 1, 10000) <= 0) {
+    return false;
+  }
+  helper.Settle();
+  return helper.running();
+}
+
 TEST_F(RouteHelperKernelTest, ChangesMadeThroughTheHelperAreTheKernelsChanges) {
   const std::vector<WitnessRow> before = IpRouteRows();
   RouteHelperChild helper(HelperCommand());
   HelperRoutedIpHelper platform(helper);
   ASSERT_EQ(platform.SocketStartup(), kStatusOk);
+  ASSERT_TRUE(Started(helper));
   ForwardRow created;
   ASSERT_TRUE(AddRoute(platform, Ipv4(13, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1),
                        IfIndex("ke0"), 32, &created));
@@ -99,7 +111,7 @@ class DialogGoes : public RouteHelperKernelTest, public ::testing::WithParamInte
   {
     RouteHelperChild helper(HelperCommand());
     HelperRoutedIpHelper platform(helper);
-    bool made = platform.SocketStartup() == kStatusOk;
+    bool made = platform.SocketStartup() == kStatusOk && Started(helper);
     // As the route handler does: the route is announced just before it is created.
     ForwardRow created;
     made = made &&
@@ -156,7 +168,7 @@ TEST_F(RouteHelperKernelTest, ARouteThatReplacedTheHandlersStaysWhenTheDialogGoe
     RouteHelperChild helper(HelperCommand());
     HelperRoutedIpHelper platform(helper);
     ForwardRow created;
-    if (platform.SocketStartup() != kStatusOk ||
+    if (platform.SocketStartup() != kStatusOk || !Started(helper) ||
         !AddRoute(platform, Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1), ifIndex, 32,
                   &created, [&](const ForwardRow& intended) { platform.Creating(intended); })) {
       _exit(2);

@@ -2,7 +2,7 @@
 # Checks that the manual page (packaging/linux/korvel.1.in) states the facts it shares with the
 # code, each read from the one place that defines it, whatever the page's wording: the signals on
 # which Korvel ends as on Escape (the Qt view's handler), the programs that delete the route
-# handler's routes after any other end (the route helper's target, the guardian's process name),
+# handler's routes after any other end (the route helper's target),
 # where the helper is installed, the handler's metric, and the polkit actions the project ships.
 #
 #   manual-facts-test.sh
@@ -41,16 +41,12 @@ else
   fail "the page names SIGKILL among the ends that leave the routes to another process"
 fi
 
-# The processes that delete the routes when Korvel cannot: the route helper (its executable's
-# target name) and the guardian (the name it gives its process).
+# The process that deletes the routes when Korvel cannot, as a user and as root alike: the route
+# helper (its executable's target name).
 helper=$(grep -oE 'add_executable\(korvel-route-helper[ )]' "$repo/src/programs/linux/CMakeLists.txt" |
   grep -oE 'korvel-route-helper')
-guardian=$(grep -oE 'PR_SET_NAME, *"[^"]+"' "$repo/src/programs/linux/RouteGuardian.cpp" |
-  sed 's/.*"\(.*\)"/\1/')
-for program in "$helper" "$guardian"; do
-  check "the page names the process that deletes the routes after SIGKILL or a crash" \
-    "$program" "$(grep -oE -- "${program:-none}" <<<"$manual" | head -n 1)"
-done
+check "the page names the process that deletes the routes after SIGKILL or a crash" \
+  "$helper" "$(grep -oE -- "${helper:-none}" <<<"$manual" | head -n 1)"
 
 # Where the helper is installed, under the prefix.
 folder=$(grep -oE 'TARGETS korvel-route-helper RUNTIME DESTINATION \$\{CMAKE_INSTALL_LIBEXECDIR\}/[a-z]+' \

@@ -1,6 +1,7 @@
 #include "programs/linux/RouteHelperChild.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,10 +17,10 @@ namespace korvel::route_helper {
 
 namespace {
 
-// pkexec's own exit statuses: the user dismissed the authentication; not authorised, or pkexec
-// could not ask.
+// pkexec's own exit statuses: the user dismissed the authentication; anything else that kept it
+// from running the helper (not authorised, no agent to ask, no such program).
 constexpr int kPkexecDismissed = 126;
-constexpr int kPkexecNotAuthorised = 127;
+constexpr int kPkexecFailed = 127;
 
 // Writing to a helper that has gone raises SIGPIPE, which would end the dialog: it is held back
 // on this thread for the write, and taken back if the write raised it.
@@ -50,18 +51,92 @@ void CloseIfOpen(int& fd) {
   }
 }
 
+bool HasSomethingToRead(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  return fd >= 0 && poll(&ready, 1, 0) > 0;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// What is left in the pipe once the writer has ended; a bounded amount, pkexec says little.
+std::string ReadWhatIsLeft(int fd) {
+  std::string text;
+  char chunk[512];
+  ssize_t got;
+  while (text.size() < 4096 && (got = read(fd, chunk, sizeof chunk)) != 0) {
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+bool Says(const std::string& text, const char* words) {
+  return text.find(words) != std::string::npos;
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  bool Open() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      return false;
+    }
+    read = ends[0];
+    write = ends[1];
+    return true;
+  }
+  void Close() {
+    CloseIfOpen(read);
+    CloseIfOpen(write);
+  }
+};
+
 }  // namespace
 
 Status StatusWithoutHelper(HelperState state) {
   switch (state) {
-    case HelperState::kCancelled:
+    case HelperState::kDismissed:
     case HelperState::kRefused:
+    case HelperState::kNoAgent:
       return kErrnoStatusBase + EACCES;
-    case HelperState::kUnavailable:
+    case HelperState::kMissing:
       return kErrnoStatusBase + ENOENT;
     default:
       return kErrnoStatusBase + EPIPE;
   }
+}
+
+HelperState WhyItDidNotStart(int waitStatus, const std::string& errorText) {
+  if (Says(errorText, "Request dismissed")) {
+    return HelperState::kDismissed;
+  }
+  if (Says(errorText, "No authentication agent found")) {
+    return HelperState::kNoAgent;
+  }
+  if (Says(errorText, "Not authorized")) {
+    return HelperState::kRefused;
+  }
+  if (Says(errorText, "Cannot run program")) {
+    return HelperState::kMissing;
+  }
+  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == kPkexecDismissed) {
+    return HelperState::kDismissed;
+  }
+  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == kPkexecFailed) {
+    return HelperState::kRefused;
+  }
+  return HelperState::kEnded;
 }
 
 RouteHelperChild::RouteHelperChild(std::vector<std::string> command)
@@ -71,22 +146,14 @@ RouteHelperChild::~RouteHelperChild() {
   if (running()) {
     WriteHoldingBackSigpipe(toHelper_,
                             EncodeRequest(Request{RequestKind::kGoodbye, false, ForwardRow{}}));
-    CloseIfOpen(toHelper_);
-    CloseIfOpen(fromHelper_);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    CloseAll();
+    WaitFor(pid_);
+  } else if (starting()) {
+    Cancel();
   }
 }
 
 Status RouteHelperChild::Ask(const Request& request) {
-  if (!running() && !Start()) {
-    return StatusWithoutHelper(state_);
-  }
-  return AskIfRunning(request);
-}
-
-Status RouteHelperChild::AskIfRunning(const Request& request) {
   if (!running()) {
     return StatusWithoutHelper(state_);
   }
@@ -102,25 +169,32 @@ Status RouteHelperChild::AskIfRunning(const Request& request) {
   return StatusWithoutHelper(state_);
 }
 
-// The child gets the two pipe ends as its standard input and output, default signal handling,
-// an empty signal mask and no environment; every other descriptor of the dialog is close-on-exec.
-bool RouteHelperChild::Start() {
-  int requests[2];
-  int answers[2];
-  if (command_.empty() || pipe2(requests, O_CLOEXEC) != 0) {
-    SetState(HelperState::kUnavailable);
-    return false;
+// The child gets the pipe ends as its standard input, output and error, a session of its own (no
+// controlling terminal, so pkexec cannot fall back to asking on one, and a terminal's signals do
+// not reach it), default signal handling, an empty signal mask and no environment; every other
+// descriptor is closed.
+bool RouteHelperChild::Begin() {
+  if (running() || starting()) {
+    return true;
   }
-  if (pipe2(answers, O_CLOEXEC) != 0) {
-    close(requests[0]);
-    close(requests[1]);
-    SetState(HelperState::kUnavailable);
+  Pipe requests;
+  Pipe answers;
+  Pipe errors;
+  if (command_.empty() || !requests.Open() || !answers.Open() || !errors.Open()) {
+    requests.Close();
+    answers.Close();
+    errors.Close();
+    SetState(HelperState::kMissing);
     return false;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, requests.read, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, answers.write, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
+  // Also what the dialog was given open by whoever started it: pkexec closes such descriptors
+  // itself, the helper started directly must not hold them either.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -129,7 +203,8 @@ bool RouteHelperChild::Start() {
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
   std::vector<char*> argv;
   for (std::string& word : command_) {
@@ -141,50 +216,79 @@ bool RouteHelperChild::Start() {
   const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), noEnvironment);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(requests[0]);
-  close(answers[1]);
-  toHelper_ = requests[1];
-  fromHelper_ = answers[0];
+  CloseIfOpen(requests.read);
+  CloseIfOpen(answers.write);
+  CloseIfOpen(errors.write);
+  toHelper_ = requests.write;
+  fromHelper_ = answers.read;
+  errors_ = errors.read;
   if (spawned != 0) {
-    CloseIfOpen(toHelper_);
-    CloseIfOpen(fromHelper_);
-    SetState(HelperState::kUnavailable);
+    CloseAll();
+    SetState(HelperState::kMissing);
     return false;
   }
   pid_ = pid;
+  SetState(HelperState::kStarting);
+  return true;
+}
 
-  // The first answer comes once pkexec has the authorisation and the helper its kernel socket;
-  // until then the dialog waits, as it waits for any route change.
+void RouteHelperChild::Settle() {
+  if (!HasSomethingToRead(fromHelper_)) {
+    return;
+  }
+  if (starting()) {
+    FinishStart();
+  } else if (running()) {
+    // Between requests a helper sends nothing: readable means it has gone, or is broken.
+    Stop(HelperState::kEnded);
+  }
+}
+
+// The first answer comes once pkexec has the authorisation and the helper its kernel socket. Its
+// standard error is pkexec's until then, and of no more use after.
+void RouteHelperChild::FinishStart() {
   AnswerRecord record;
   if (ReadWhole(fromHelper_, record)) {
     const std::optional<Answer> ready = ReadAnswer(record);
     if (ready && ready->kind == AnswerKind::kReady && ready->status == kStatusOk) {
+      CloseIfOpen(errors_);
       SetState(HelperState::kRunning);
-      return true;
+      return;
     }
   }
-  Stop(HelperState::kEnded);
-  return false;
-}
-
-// Closing the pipes tells a helper still running that the dialog has gone; the exit status of
-// one that ended on its own says why.
-void RouteHelperChild::Stop(HelperState state) {
   CloseIfOpen(toHelper_);
   CloseIfOpen(fromHelper_);
-  int status = 0;
-  pid_t reaped;
-  while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-  }
+  const int status = WaitFor(pid_);
   pid_ = -1;
-  if (reaped > 0 && WIFEXITED(status) && state_ != HelperState::kRunning) {
-    if (WEXITSTATUS(status) == kPkexecDismissed) {
-      state = HelperState::kCancelled;
-    } else if (WEXITSTATUS(status) == kPkexecNotAuthorised) {
-      state = HelperState::kRefused;
-    }
-  }
+  const std::string errorText = ReadWhatIsLeft(errors_);
+  CloseIfOpen(errors_);
+  SetState(WhyItDidNotStart(status, errorText));
+}
+
+// Closing the pipes tells a helper still running that the dialog has gone.
+void RouteHelperChild::Stop(HelperState state) {
+  CloseAll();
+  WaitFor(pid_);
+  pid_ = -1;
   SetState(state);
+}
+
+// pkexec still asking runs with the dialog's real user id, which may end it; its session is its
+// own, so the whole of it is ended. Should it have started the helper just now, the closed pipes
+// end that one, which has made nothing yet.
+void RouteHelperChild::Cancel() {
+  kill(-pid_, SIGTERM);
+  kill(pid_, SIGTERM);
+  CloseAll();
+  WaitFor(pid_);
+  pid_ = -1;
+  SetState(HelperState::kNotStarted);
+}
+
+void RouteHelperChild::CloseAll() {
+  CloseIfOpen(toHelper_);
+  CloseIfOpen(fromHelper_);
+  CloseIfOpen(errors_);
 }
 
 void RouteHelperChild::SetState(HelperState state) {

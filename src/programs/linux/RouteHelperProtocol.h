@@ -24,6 +24,7 @@ enum class RequestKind : uint16_t {
   kDelete = 2,   // one route exactly as the dialog listed it
   kForget = 3,   // a temporary route the dialog no longer answers for; nothing is sent anywhere
   kGoodbye = 4,  // the dialog ends in order: its temporary routes are its own teardown's work
+  kGuard = 5,    // a temporary route an earlier helper made, handed to its successor to guard
 };
 
 struct Request {
@@ -32,7 +33,7 @@ struct Request {
   // its goodbye.
   bool temporary = false;
   // kCreate: the row to make, as the route primitives build it (no key). kDelete: the row as the
-  // table listed it, key included. kForget: the route as its creation was identified.
+  // table listed it, key included. kForget, kGuard: the route as its creation was identified.
   ForwardRow row;
 };
 

@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <system_error>
+#include <vector>
 
-#include "platform/linux/LinuxIpHelper.h"
 #include "platform/linux/NetAdminCapability.h"
-#include "programs/linux/HelperRoutedIpHelper.h"
-#include "programs/linux/RouteGuardian.h"
 
 namespace korvel {
 
@@ -37,49 +36,30 @@ std::optional<std::filesystem::path> FindRouteHelper() {
   return std::nullopt;
 }
 
-RoutePlatform::RoutePlatform() {
-  if (linux_platform::HasNetAdminCapability()) {
-    guardian_ = std::make_unique<RouteGuardian>();
-    inProcess_ = std::make_unique<linux_platform::LinuxIpHelper>();
-    changesPossible_ = true;
-    return;
-  }
+namespace {
+
+// The helper's command: pkexec with no text agent of its own (it would ask on a terminal the
+// dialog may have, and stop it), or the helper alone for a dialog that has the right; nothing
+// when a part is missing.
+std::vector<std::string> HelperCommand(bool hasTheRight) {
   const std::optional<std::filesystem::path> helperPath = FindRouteHelper();
-  changesPossible_ = helperPath.has_value() && IsExecutableFile(kPkexecPath);
-  std::vector<std::string> command;
-  if (helperPath) {
-    command = {kPkexecPath, helperPath->string()};
+  if (!helperPath) {
+    return {};
   }
-  helper_ = std::make_unique<route_helper::RouteHelperChild>(std::move(command));
-  throughHelper_ = std::make_unique<route_helper::HelperRoutedIpHelper>(*helper_);
+  if (hasTheRight) {
+    return {helperPath->string()};
+  }
+  if (!IsExecutableFile(kPkexecPath)) {
+    return {};
+  }
+  return {kPkexecPath, "--disable-internal-agent", helperPath->string()};
 }
 
-// The platform goes first, then the helper with its goodbye, then the guardian with its own.
-RoutePlatform::~RoutePlatform() {
-  throughHelper_.reset();
-  helper_.reset();
-  inProcess_.reset();
-  guardian_.reset();
-}
+}  // namespace
 
-IpHelper& RoutePlatform::platform() {
-  if (inProcess_) {
-    return *inProcess_;
-  }
-  return *throughHelper_;
-}
-
-void RoutePlatform::WatchGuardianFromEventLoop() {
-  if (guardian_) {
-    guardian_->WatchFromEventLoop();
-  }
-}
-
-TemporaryRouteWatcher* RoutePlatform::temporaryRoutes() {
-  if (guardian_) {
-    return guardian_.get();
-  }
-  return throughHelper_.get();
+RoutePlatform::RoutePlatform()
+    : helper_(HelperCommand(linux_platform::HasNetAdminCapability())), throughHelper_(helper_) {
+  changesPossible_ = helper_.startable();
 }
 
 }  // namespace korvel

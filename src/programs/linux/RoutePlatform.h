@@ -4,52 +4,33 @@
 #include <memory>
 #include <optional>
 
-#include "handler/TemporaryRoutes.h"
-#include "platform/IpHelper.h"
+#include "programs/linux/HelperRoutedIpHelper.h"
 #include "programs/linux/RouteHelperChild.h"
 
 namespace korvel {
 
-class RouteGuardian;
-
-namespace linux_platform {
-class LinuxIpHelper;
-}
-namespace route_helper {
-class HelperRoutedIpHelper;
-}
-
-// Where the dialog's route changes are made, chosen once at start-up, before the toolkit starts
-// any thread. A process that may change routes itself (root, or CAP_NET_ADMIN) changes them in
-// process, with the forked guardian watching the route handler's routes. Any other reads the
-// kernel itself and hands the changes to korvel-route-helper, which pkexec starts on the first
-// change and which is then the guardian.
+// Where the dialog's route changes are made: always in korvel-route-helper, the one process that
+// changes routes and cleans up after the dialog. The dialog reads the kernel itself. A dialog
+// that has the right to change routes (root, or CAP_NET_ADMIN) starts the helper directly; any
+// other starts it through pkexec, without pkexec's own text agent, so that polkit's
+// authentication agent asks for the authorisation.
 class RoutePlatform {
  public:
   RoutePlatform();
-  ~RoutePlatform();
   RoutePlatform(const RoutePlatform&) = delete;
   RoutePlatform& operator=(const RoutePlatform&) = delete;
 
-  IpHelper& platform();
-  TemporaryRouteWatcher* temporaryRoutes();
+  route_helper::HelperRoutedIpHelper& platform() { return throughHelper_; }
+  route_helper::RouteHelperChild& helper() { return helper_; }
 
-  // Once the event loop exists: the in-process path's guardian is replaced as soon as it is gone.
-  void WatchGuardianFromEventLoop();
-
-  // The route helper, when changes go through it.
-  route_helper::RouteHelperChild* helper() { return helper_.get(); }
-
-  // Whether a change can be tried with some chance: in process with the right, or through a
-  // helper and a pkexec that are both there.
+  // Whether a change can be tried with some chance: the helper is there, and pkexec too for a
+  // dialog without the right.
   bool changesPossible() const { return changesPossible_; }
 
  private:
-  std::unique_ptr<RouteGuardian> guardian_;
-  std::unique_ptr<linux_platform::LinuxIpHelper> inProcess_;
-  std::unique_ptr<route_helper::RouteHelperChild> helper_;
-  std::unique_ptr<route_helper::HelperRoutedIpHelper> throughHelper_;
   bool changesPossible_ = false;
+  route_helper::RouteHelperChild helper_;
+  route_helper::HelperRoutedIpHelper throughHelper_;
 };
 
 // pkexec, by its absolute path: the user's PATH plays no part in what runs as root.

@@ -4,6 +4,7 @@
 
 #include "app/KorvelApp.h"
 #include "platform/linux/image/LinuxProgramImage.h"
+#include "programs/linux/RouteHelperKeeper.h"
 #include "programs/linux/RoutePlatform.h"
 #include "ui/qt/ApplicationIcon.h"
 #include "ui/qt/ApplicationName.h"
@@ -18,15 +19,18 @@ namespace {
 QString HintFor(korvel::route_helper::HelperState state) {
   using korvel::route_helper::HelperState;
   switch (state) {
-    case HelperState::kCancelled:
+    case HelperState::kDismissed:
       return korvel::AuthorisationCancelledToolTip();
     case HelperState::kRefused:
       return korvel::AuthorisationRefusedToolTip();
-    case HelperState::kUnavailable:
+    case HelperState::kNoAgent:
+      return korvel::NoAuthenticationAgentToolTip();
+    case HelperState::kMissing:
       return korvel::RouteRightsToolTip();
     case HelperState::kEnded:
       return korvel::RouteHelperEndedToolTip();
     case HelperState::kNotStarted:
+    case HelperState::kStarting:
     case HelperState::kRunning:
       break;
   }
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
   if (korvel::ReportMissingDisplay(argc > 0 && argv[0] != nullptr ? argv[0] : "")) {
     return 1;
   }
-  // Chosen before the toolkit starts any thread: the in-process path forks its guardian here.
+  // Outlives everything else: its end says goodbye to the helper, or ends a pkexec still asking.
   korvel::RoutePlatform routes;
   // The application's name, which titles the message boxes, is the program file's own, not
   // argv[0], which whoever starts the program chooses.
@@ -53,18 +57,20 @@ int main(int argc, char** argv) {
   QApplication application(toolkitArgc, toolkitArgv);
   QCoreApplication::setApplicationName(name);
   QApplication::setWindowIcon(korvel::ApplicationIcon());
-  routes.WatchGuardianFromEventLoop();
   korvel::TerminationSignals terminationSignals;
   korvel::RouteRightsHint routeRightsHint(application, routes.changesPossible());
-  if (korvel::route_helper::RouteHelperChild* helper = routes.helper()) {
-    helper->OnStateChange([&routeRightsHint](korvel::route_helper::HelperState state) {
-      routeRightsHint.Explain(HintFor(state));
-    });
-  }
+  korvel::route_helper::RouteHelperKeeper keeper(
+      routes.helper(), routes.platform(),
+      [&routeRightsHint](korvel::route_helper::HelperState state) {
+        routeRightsHint.ShowWaiting(state == korvel::route_helper::HelperState::kStarting);
+        if (state != korvel::route_helper::HelperState::kStarting) {
+          routeRightsHint.Explain(HintFor(state));
+        }
+      });
 
   korvel::linux_platform::LinuxProgramImage programImage;
-  korvel::QtDialogHost host;
-  korvel::CKorvelApp app(routes.platform(), host, &programImage, routes.temporaryRoutes());
+  korvel::QtDialogHost host(&keeper);
+  korvel::CKorvelApp app(routes.platform(), host, &programImage, &routes.platform());
   app.InitInstance();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "ui/qt/ApplicationIcon.h"
 #include "ui/qt/LogListModel.h"
 #include "ui/qt/LogListView.h"
+#include "ui/qt/RouteChangeGate.h"
 #include "ui/qt/WarningMessage.h"
 
 namespace korvel {
@@ -74,9 +76,10 @@ QFont FittedToCellHeight(QFont font, const QWidget& device, int cellHeight) {
 
 }  // namespace
 
-KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
+KorvelDialog::KorvelDialog(CKorvelDlg& logic, RouteChangeGate* gate, QWidget* parent)
     : QDialog(parent),
       logic_(logic),
+      gate_(gate),
       controls_(BuildFromTemplate(*this, MainDialogTemplate(), ApplicationIcon())),
       ok_(controls_.Get<QPushButton>(kIdOk)),
       log_(controls_.Get<LogListView>(kIdLogView)),
@@ -95,13 +98,32 @@ KorvelDialog::KorvelDialog(CKorvelDlg& logic, QWidget* parent)
 }
 
 void KorvelDialog::ConnectHandlers() {
+  // Fields that do not read are told of at once, before the right is fetched for nothing; the
+  // handler reads them again when it runs. A change the gate holds runs later only while this
+  // window is still open.
+  const auto gated = [this](void (CKorvelDlg::*handler)()) -> std::function<void()> {
+    return [this, handler] {
+      if (gate_ == nullptr) {
+        (logic_.*handler)();
+        return;
+      }
+      if (!logic_.UpdateData(true) || ended_) {
+        return;
+      }
+      gate_->Run([window = QPointer<KorvelDialog>(this), handler] {
+        if (window != nullptr && !window->ended_) {
+          (window->logic_.*handler)();
+        }
+      });
+    };
+  };
   const std::pair<ControlId, std::function<void()>> buttons[] = {
-      {kIdRouteAdd, [this] { logic_.OnRouteAdd(); }},
-      {kIdRouteRemove, [this] { logic_.OnRouteRemove(); }},
+      {kIdRouteAdd, gated(&CKorvelDlg::OnRouteAdd)},
+      {kIdRouteRemove, gated(&CKorvelDlg::OnRouteRemove)},
       {kIdRouteList, [this] { logic_.OnRouteList(); }},
       {kIdLogClear, [this] { logic_.OnLogClear(); }},
-      {kIdHandlerAdd, [this] { logic_.OnHandlerAdd(); }},
-      {kIdHandlerRemove, [this] { logic_.OnHandlerRemove(); }},
+      {kIdHandlerAdd, gated(&CKorvelDlg::OnHandlerAdd)},
+      {kIdHandlerRemove, gated(&CKorvelDlg::OnHandlerRemove)},
       {kIdHandlerList, [this] { logic_.OnHandlerList(); }},
   };
   for (const auto& [id, handler] : buttons) {

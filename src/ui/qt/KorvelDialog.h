@@ -14,14 +14,17 @@ namespace korvel {
 
 class CKorvelDlg;
 class LogListView;
+class RouteChangeGate;
 
 // The main dialog's window: the controls of its template, each button bound to its handler in
-// the dialog logic, which reads and writes the controls through the DialogView calls.
+// the dialog logic, which reads and writes the controls through the DialogView calls. The four
+// route-changing buttons pass the gate, when there is one, on their way to the handler.
 class KorvelDialog : public QDialog, public DialogView {
   Q_OBJECT
 
  public:
-  explicit KorvelDialog(CKorvelDlg& logic, QWidget* parent = nullptr);
+  explicit KorvelDialog(CKorvelDlg& logic, RouteChangeGate* gate = nullptr,
+                        QWidget* parent = nullptr);
 
   std::string GetEditText(ControlId edit) override;
   void SetEditText(ControlId edit, std::string_view text) override;
@@ -64,6 +67,7 @@ class KorvelDialog : public QDialog, public DialogView {
   QLineEdit* Edit(ControlId id) const;
 
   CKorvelDlg& logic_;
+  RouteChangeGate* gate_;
   TemplateControls controls_;
   QPushButton* ok_;
   LogListView* log_;

@@ -14,7 +14,7 @@ void QtDialogHost::ShowStartupMessage(std::string_view text) {
 }
 
 void QtDialogHost::RunModal(CKorvelDlg& dialog) {
-  KorvelDialog window(dialog);
+  KorvelDialog window(dialog, gate_);
   DialogSession session(dialog, window);
   window.exec();
 }

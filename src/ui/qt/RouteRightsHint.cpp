@@ -1,6 +1,7 @@
 #include "ui/qt/RouteRightsHint.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPushButton>
 
@@ -23,14 +24,27 @@ QString AuthorisationCancelledToolTip() {
 
 QString AuthorisationRefusedToolTip() {
   return QStringLiteral(
-      "Changing routes was not authorised: polkit refused it, or pkexec could not ask. The next "
-      "change asks again.");
+      "Changing routes was not authorised: polkit refused it. The next change asks again.");
+}
+
+QString NoAuthenticationAgentToolTip() {
+  return QStringLiteral(
+      "Changing routes needs an administrator's authorisation, but no polkit authentication "
+      "agent runs to ask for it. Start one (your desktop's own, or lxpolkit or "
+      "polkit-kde-agent-1), or start Korvel as root (scripts/run.sh --as-root); the next change "
+      "asks again.");
 }
 
 QString RouteHelperEndedToolTip() {
   return QStringLiteral(
       "Korvel's route helper, which changes routes with administrator rights, ended. The next "
       "change starts it again.");
+}
+
+QString WaitingForRouteRightsToolTip() {
+  return QStringLiteral(
+      "Waiting for Korvel's route helper, which may first ask for an administrator's "
+      "authorisation.");
 }
 
 void ExplainRouteRights(QWidget& mainDialog, const QString& text) {
@@ -56,15 +70,37 @@ void RouteRightsHint::Explain(const QString& text) {
   text_ = text;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (auto* dialog = qobject_cast<KorvelDialog*>(window)) {
-      ExplainRouteRights(*dialog, text_);
+      Apply(*dialog);
+    }
+  }
+}
+
+void RouteRightsHint::ShowWaiting(bool waiting) {
+  if (waiting == waiting_) {
+    return;
+  }
+  waiting_ = waiting;
+  if (waiting) {
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  Explain(text_);
+}
+
+void RouteRightsHint::Apply(QWidget& mainDialog) const {
+  ExplainRouteRights(mainDialog, waiting_ ? WaitingForRouteRightsToolTip() : text_);
+  for (const int id : {kIdRouteAdd, kIdRouteRemove, kIdHandlerAdd, kIdHandlerRemove}) {
+    if (auto* button = mainDialog.findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id))) {
+      button->setEnabled(!waiting_);
     }
   }
 }
 
 bool RouteRightsHint::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && !text_.isEmpty()) {
+  if (event->type() == QEvent::Show && (!text_.isEmpty() || waiting_)) {
     if (auto* dialog = qobject_cast<KorvelDialog*>(watched)) {
-      ExplainRouteRights(*dialog, text_);
+      Apply(*dialog);
     }
   }
   return false;

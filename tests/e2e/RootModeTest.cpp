@@ -1,7 +1,7 @@
-// The real program in a private network namespace, ended without its teardown: killed (alone, or
-// with its whole process group), crashed, killed after its guardian was, or ended by the toolkit
-// when its X display goes away. The routes its route handler made go all the same, within
-// moments; another maker's route to the same network stays.
+// The real program run as root in a private network namespace: it starts its route helper itself
+// (no pkexec), and when it ends without its teardown (killed alone or with its whole process
+// group, crashed, or ended by the toolkit when its X display goes away), the helper deletes the
+// routes its route handler made, within moments; another maker's route to the same network stays.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +36,9 @@ void Send(int signalNumber, RunningProgram& program) {
   ASSERT_EQ(kill(program.pid(), signalNumber), 0) << std::strerror(errno);
 }
 
-// The program's guardian: its child named korvel-guardian; 0 when it has none.
-pid_t GuardianOf(pid_t program) {
+// The program's route helper, started directly: its child whose name is the helper's (as the
+// kernel keeps it, cut to 15 characters); 0 when it has none.
+pid_t HelperOf(pid_t program) {
   for (const std::filesystem::directory_entry& entry :
        std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
@@ -55,27 +56,11 @@ pid_t GuardianOf(pid_t program) {
     char state = 0;
     pid_t parent = 0;
     rest >> state >> parent;
-    if (parent == program && line.substr(open + 1, close - open - 1) == "korvel-guardian") {
+    if (parent == program && line.substr(open + 1, close - open - 1) == "korvel-route-he") {
       return std::stoi(line.substr(0, open));
     }
   }
   return 0;
-}
-
-// Kills the program's guardian, waits until the program has started another, then kills the
-// program.
-void KillGuardianThenProgram(RunningProgram& program) {
-  const pid_t first = GuardianOf(program.pid());
-  ASSERT_GT(first, 0) << "no guardian";
-  ASSERT_EQ(kill(first, SIGKILL), 0) << std::strerror(errno);
-  pid_t next = 0;
-  for (int i = 0; i < 100 && (next == 0 || next == first); ++i) {
-    usleep(50 * 1000);
-    next = GuardianOf(program.pid());
-  }
-  ASSERT_NE(next, first) << "the guardian was not replaced";
-  ASSERT_GT(next, 0) << "the guardian was not replaced";
-  Send(SIGKILL, program);
 }
 
 class ProgramEndsAbruptly : public ProgramInNamespace,
@@ -97,6 +82,7 @@ TEST_P(ProgramEndsAbruptly, TheHandlersRouteGoesAndOtherRoutesStay) {
   ASSERT_TRUE(WaitForHandlerRoute(true))
       << "no handler route 12.0.0.0/8 via 10.1.0.1 metric " << kHandlerRouteMetric << "\n"
       << program.Output();
+  EXPECT_GT(HelperOf(program.pid()), 0) << "the helper is not the program's own child";
 
   GetParam().end(program, display ? &*display : nullptr);
   std::optional<int> status = program.WaitForExit();
@@ -118,8 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RunningProgram& p, VirtualDisplay*) {
                     ASSERT_EQ(kill(-p.pid(), SIGKILL), 0) << std::strerror(errno);
                   }},
-        AbruptEnd{"SIGKILLAfterItsGuardianWasKilled", false,
-                  [](RunningProgram& p, VirtualDisplay*) { KillGuardianThenProgram(p); }},
         AbruptEnd{"XServerGone", true, [](RunningProgram&, VirtualDisplay* d) { d->Kill(); }}),
     [](const ::testing::TestParamInfo<AbruptEnd>& info) { return std::string(info.param.name); });
 
