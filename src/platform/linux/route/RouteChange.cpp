@@ -32,6 +32,12 @@ Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row) {
   if (!scan) {
     return ESRCH;
   }
+  if (scan->twin) {
+    return ENOTUNIQ;
+  }
+  if (Error hidden = ConfirmScannedRoute(connection, *scan); hidden != kOk) {
+    return hidden;
+  }
   if (key.nextHopCount > 1) {
     return RemoveMultipathHop(connection, *scan);
   }
