@@ -167,6 +167,7 @@ TEST_F(RouteSafetyKernel, TwinsThatOnlyHiddenFlagsTellApartAreNeverDeleted) {
         EXPECT_EQ(Routes("12.0.0.0/8"), before);
         EXPECT_TRUE(RowRouteExists(created, flags)) << "the copy";
         EXPECT_EQ(RowRouteExists(created), place.korvelsStays) << "Korvel's route";
+        EXPECT_EQ(Routes("12.0.0.0/8"), before) << "asking created nothing";
         Ip({"route", "flush", "12.0.0.0/8"});
       }
     }

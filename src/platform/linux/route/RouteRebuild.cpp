@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -70,8 +71,10 @@ void PutSingleHop(const RouteAttributes& attributes, NetlinkRequest& request) {
 
 // One hop left goes as a plain route (interface, then the hop's own gateway, realm and
 // encapsulation): a one-hop RTA_MULTIPATH would keep the hop's weight, which the kernel never
-// dumps for a route of one hop, so nothing could later tell that route from a copy of it.
-Error PutLoneHop(const rtnexthop& hop, NetlinkRequest& request) {
+// dumps for a route of one hop, so nothing could later tell that route from a copy of it. Only
+// those attributes move up, and none the route already has, so a hop can never rename the
+// route's table, destination or anything else it names.
+Error PutLoneHop(const rtnexthop& hop, const RouteAttributes& route, NetlinkRequest& request) {
   request.PutU32(RTA_OIF, static_cast<uint32_t>(hop.rtnh_ifindex));
   const size_t attributesAt = RTNH_ALIGN(sizeof(rtnexthop));
   if (hop.rtnh_len <= attributesAt) {
@@ -79,9 +82,14 @@ Error PutLoneHop(const rtnexthop& hop, NetlinkRequest& request) {
   }
   return ForEachAttribute(reinterpret_cast<const char*>(&hop) + attributesAt,
                           hop.rtnh_len - attributesAt, [&](const nlattr& attribute) {
-                            request.PutBytes(AttributeType(attribute),
-                                             mnl_attr_get_payload(&attribute),
-                                             mnl_attr_get_payload_len(&attribute));
+                            const uint16_t type = AttributeType(attribute);
+                            const bool hopsOwn = type == RTA_GATEWAY || type == RTA_VIA ||
+                                                 type == RTA_FLOW || type == RTA_ENCAP_TYPE ||
+                                                 type == RTA_ENCAP;
+                            if (hopsOwn && route[type] == nullptr) {
+                              request.PutBytes(type, mnl_attr_get_payload(&attribute),
+                                               mnl_attr_get_payload_len(&attribute));
+                            }
                             return kOk;
                           });
 }
@@ -167,7 +175,7 @@ Error RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags
   *request->PutHeader<rtmsg>() = header;
   PutIdentifyingAttributes(attributes, *request);
   if (kept == 1) {
-    return PutLoneHop(*lone, *request);
+    return PutLoneHop(*lone, attributes, *request);
   }
   request->PutBytes(RTA_MULTIPATH, hops.data(), hops.size());
   return kOk;
