@@ -1,6 +1,6 @@
 // The multipath rebuild: every multipath route of one datagram that the parser accepts is
 // rebuilt with all its next hops and without each one in turn, and the rebuilt request must read
-// back as the same route less exactly that hop; otherwise removing one next hop would change or
+// back as the same route less exactly that hop (one hop left: as a plain route); otherwise removing one next hop would change or
 // delete another route.
 #include <linux/rtnetlink.h>
 
@@ -23,16 +23,17 @@ namespace {
 // Enough to reach first, middle and last hops without making one input cost quadratic time.
 constexpr size_t kMostSkippedHops = 8;
 
-bool SameHop(const RouteHop& a, const RouteHop& b) {
+// A lone hop left is sent as a plain route, which has no weight.
+bool SameHop(const RouteHop& a, const RouteHop& b, bool lone) {
   return a.gateway == b.gateway && a.hasGateway == b.hasGateway && a.ifIndex == b.ifIndex &&
-         a.weight == b.weight;
+         (lone || a.weight == b.weight);
 }
 
 bool SameRoute(const RouteFacts& a, const RouteFacts& b) {
   return a.family == b.family && a.prefixLength == b.prefixLength && a.tos == b.tos &&
          a.protocol == b.protocol && a.scope == b.scope && a.type == b.type && a.table == b.table &&
          a.destination == b.destination && a.priority == b.priority &&
-         a.hasPriority == b.hasPriority && a.multipath == b.multipath;
+         a.hasPriority == b.hasPriority;
 }
 
 void CheckRebuild(const nlmsghdr& route, const RouteFacts& original,
@@ -51,9 +52,10 @@ void CheckRebuild(const nlmsghdr& route, const RouteFacts& original,
   RouteFacts facts;
   KORVEL_FUZZ_CHECK(ParseRouteMessage(*rebuilt, hopScratch, &facts) == kOk);
   KORVEL_FUZZ_CHECK(SameRoute(facts, original) && facts.hops.size() == kept);
+  KORVEL_FUZZ_CHECK(facts.multipath == (kept > 1));
   for (size_t from = 0, to = 0; from < original.hops.size(); ++from) {
     if (from != skipHop) {
-      KORVEL_FUZZ_CHECK(SameHop(original.hops[from], facts.hops[to++]));
+      KORVEL_FUZZ_CHECK(SameHop(original.hops[from], facts.hops[to++], kept == 1));
     }
   }
 }

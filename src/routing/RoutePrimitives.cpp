@@ -1,5 +1,7 @@
 #include "routing/RoutePrimitives.h"
 
+#include <algorithm>
+
 #include "platform/AddressText.h"
 #include "platform/TwoCallRead.h"
 
@@ -56,7 +58,10 @@ const ForwardRow* FirstRow(const PlatformBuffer& buffer, Matches matches) {
   return nullptr;
 }
 
-// Deletes the first row of a fresh read of the table that matches, exactly as it was read.
+// Deletes the first row of a fresh read of the table that matches, exactly as it was read. When
+// the read lists a second row equal to it in every field and in the platform's identity, the two
+// routes differ at most in what the platform never shows, and which one is meant cannot be
+// known: nothing is deleted.
 template <class Matches>
 bool DeleteFirstRow(IpHelper& platform, Matches matches) {
   PlatformBuffer buffer = ReadForwardTable(platform);
@@ -64,7 +69,16 @@ bool DeleteFirstRow(IpHelper& platform, Matches matches) {
     return false;
   }
   const ForwardRow* row = FirstRow(buffer, matches);
-  return row != nullptr && platform.DeleteIpForwardEntry(*row) == kStatusOk;
+  if (row == nullptr) {
+    return false;
+  }
+  const ForwardRow wanted = *row;
+  const ForwardTable* table = buffer.As<ForwardTable>();
+  const ForwardRow* end = table->Rows() + table->dwNumEntries;
+  if (std::count(table->Rows(), end, wanted) > 1) {
+    return false;
+  }
+  return platform.DeleteIpForwardEntry(wanted) == kStatusOk;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
               const std::function<void(const ForwardRow&)>& beforeCreate = nullptr);
 
 // Deletes the first main-table route in table order whose destination is destination, exactly as
-// read. Routes of other tables are never deleted.
+// read. Routes of other tables are never deleted; nor is a route the read lists twice (two routes
+// that differ only in what the platform never shows).
 bool DeleteRoute(IpHelper& platform, uint32_t destination);
 
 // Deletes the route AddRoute created as created, and only while a fresh read of the table still

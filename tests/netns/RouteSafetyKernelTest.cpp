@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "netns/KernelRows.h"
+#include "netns/RawRoute.h"
 #include "platform/TwoCallRead.h"
 #include "platform/linux/LinuxIpHelper.h"
 #include "routing/RoutePrimitives.h"
@@ -91,12 +92,19 @@ TEST_F(RouteSafetyKernel, DeleteTakesOnlyTheRouteKorvelMade) {
        true},
       {"an on-link route ahead", "route prepend " + same + " onlink", false},
       {"an on-link route behind", "route append " + same + " onlink", true},
-      {"a realm route ahead", "route prepend " + same + " realm 7", false},
+      {"a realm route ahead", "route prepend " + same + " realm 7", true},
+      {"a features ecn route ahead", "route prepend " + same + " features ecn", true},
+      {"a congestion-control route ahead", "route prepend " + same + " congctl cubic", false},
+      {"a congestion-control route behind", "route append " + same + " congctl cubic", true},
       {"a route with a preferred source ahead", "route prepend " + same + " src 10.1.0.3", false},
       {"a multipath route ahead whose first hop is Korvel's",
        "route prepend 12.0.0.0/8 proto static metric 32 nexthop via 10.1.0.1 dev kv0 nexthop "
        "via 10.2.0.1 dev kv1",
-       false},
+       true},
+      {"a multipath route ahead whose last hop is Korvel's",
+       "route prepend 12.0.0.0/8 proto static metric 32 nexthop via 10.2.0.1 dev kv1 nexthop "
+       "via 10.1.0.1 dev kv0",
+       true},
       {"a route of another protocol ahead",
        "route prepend 12.0.0.0/8 via 10.1.0.1 dev kv0 metric 32", true},
   };
@@ -118,6 +126,51 @@ TEST_F(RouteSafetyKernel, DeleteTakesOnlyTheRouteKorvelMade) {
     EXPECT_EQ(DeleteCreatedRoute(platform, created), c.deleted);
     EXPECT_EQ(Routes("12.0.0.0/8"), expected);
     Ip({"route", "flush", "12.0.0.0/8"});
+  }
+}
+
+// A copy of Korvel's route that differs only in a flag the kernel keeps but never dumps: two
+// routes ip shows as one line twice. Whether the copy stands ahead of Korvel's or behind it, or
+// has replaced it, every delete path refuses, and both routes (or the copy) stay. Korvel's own
+// route is told by asking the kernel for exactly its make.
+TEST_F(RouteSafetyKernel, TwinsThatOnlyHiddenFlagsTellApartAreNeverDeleted) {
+  const uint32_t destination = AddressOf("12.0.0.0");
+  struct Place {
+    const char* name;
+    uint16_t placement;
+    bool korvelsStays;  // a replace takes Korvel's route out of the table
+  } places[] = {{"ahead", kAhead, true},
+                {"behind", kBehind, true},
+                {"in place of Korvel's", kInPlaceOfTheFirst, false}};
+  enum Path { kHandlerRemove, kCleanUp, kClassARemove };
+  for (uint32_t flags : kHiddenRouteFlags) {
+    for (const Place& place : places) {
+      for (Path path : {kHandlerRemove, kCleanUp, kClassARemove}) {
+        SCOPED_TRACE(std::string(place.name) + " flags " + std::to_string(flags) + " path " +
+                     std::to_string(path));
+        LinuxIpHelper platform;
+        ForwardRow created;
+        ASSERT_TRUE(AddRoute(platform, destination, AddressOf("255.0.0.0"), AddressOf("10.1.0.1"),
+                             IfIndex("kv0"), 32, &created));
+        ASSERT_EQ(SendRowRoute(created, place.placement, flags), kOk);
+        const std::vector<std::string> before = Routes("12.0.0.0/8");
+        ASSERT_EQ(before.size(), place.korvelsStays ? 2u : 1u);
+        bool deleted = true;
+        if (path == kHandlerRemove) {
+          deleted = DeleteCreatedRoute(platform, created);
+        } else if (path == kCleanUp) {
+          deleted = platform.DeleteIpForwardEntry(created) == kStatusOk;
+        } else {
+          deleted = DeleteRoute(platform, destination);
+        }
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(Routes("12.0.0.0/8"), before);
+        EXPECT_TRUE(RowRouteExists(created, flags)) << "the copy";
+        EXPECT_EQ(RowRouteExists(created), place.korvelsStays) << "Korvel's route";
+        EXPECT_EQ(Routes("12.0.0.0/8"), before) << "asking created nothing";
+        Ip({"route", "flush", "12.0.0.0/8"});
+      }
+    }
   }
 }
 

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"OtherHasAnMtu", Plain(), WithMetric(RTAX_MTU, 1400), false},
         MatchCase{"TargetHasAnMtu", WithMetric(RTAX_MTU, 1400), Plain(), false},
         MatchCase{"OtherHasARealmTheTargetLacks", Plain(),
-                  Changed([](RouteMatch& r) { r.hops[0].flow = 7; }), true},
+                  Changed([](RouteMatch& r) { r.hops[0].flow = 7; }), false},
+        MatchCase{"OtherHasFeatures", Plain(), WithMetric(RTAX_FEATURES, RTAX_FEATURE_ECN), false},
         MatchCase{"TargetHasARealm", Changed([](RouteMatch& r) { r.hops[0].flow = 7; }), Plain(),
                   false},
         MatchCase{"OtherProtocol", Plain(),
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }),
                   true},
         MatchCase{"MultipathWhoseFirstHopIsTheTargets", Plain(),
-                  Multipath({Hop(kGatewayA, 3), Hop(kGatewayB, 4)}), true},
+                  Multipath({Hop(kGatewayA, 3), Hop(kGatewayB, 4)}), false},
         MatchCase{"SingleRouteThatIsTheTargetsFirstHop",
                   Multipath({Hop(kGatewayA, 3), Hop(kGatewayB, 4)}), Plain(), true},
         MatchCase{"MultipathWithMoreHops", Multipath({Hop(kGatewayA, 3), Hop(kGatewayB, 4)}),
@@ -172,6 +173,13 @@ TEST(ExactDeleteRequest, LeavesOutWhatCannotBeNamed) {
   EXPECT_EQ(back.preferredSource, 0u);
   ASSERT_EQ(back.hops.size(), 1u);
   EXPECT_EQ(back.hops[0].gateway, kGatewayA);
+  RouteMatch read;
+  ASSERT_EQ(ReadRouteMatch(*message->Complete(), read), kOk);
+  EXPECT_TRUE(read.multipath) << "a single hop goes as a one-hop list, where realm 0 is named";
+  ASSERT_EQ(read.hops.size(), 1u);
+  EXPECT_TRUE(read.hops[0].hasFlow);
+  EXPECT_EQ(read.hops[0].flow, 0u);
+  EXPECT_TRUE(read.namedMetrics.test(RTAX_FEATURES)) << "features 0 is named";
 
   target.nexthopId = 5;
   ASSERT_EQ(BuildExactDeleteRequest(facts, NameForDelete(target), message), kOk);

@@ -121,7 +121,8 @@ TEST(MultipathRebuild, KeepsTheRouteAndEveryOtherNextHop) {
   EXPECT_EQ(back.facts.hops[1].gateway, Ipv4(10, 3, 0, 1));
   EXPECT_EQ(back.facts.hops[1].ifIndex, 5u);
   EXPECT_EQ(back.facts.hops[1].weight, 2);
-  EXPECT_EQ(back.facts.hops[1].flags, RTNH_F_PERVASIVE) << "a configured flag stays with its hop";
+  EXPECT_EQ(back.facts.hops[1].flags, 0)
+      << "pervasive is never dumped, so a request built from a dump never sends it";
 }
 
 TEST(MultipathRebuild, FindsTheRowsRouteOnlyByAllItsFields) {

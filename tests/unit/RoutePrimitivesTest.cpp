@@ -253,6 +253,23 @@ TEST_F(RouteTableTest, DeleteRouteFailsWithoutARouteOrATable) {
   }
 }
 
+// Two rows equal in every field and in the platform's identity are two routes that differ only
+// in what the platform never lists: neither the first route to a destination nor the route a
+// handler made can be told from the other, wherever the twin stands.
+TEST_F(RouteTableTest, DeletesRefuseARowListedTwice) {
+  const ForwardRow twin = InMemoryIpHelper::Route(dest, mask, gateway, 7, 5);
+  const ForwardRow other = InMemoryIpHelper::Route(dest, mask, Ipv4(192, 168, 1, 2), 8, 9);
+  for (const std::vector<ForwardRow>& rows :
+       {std::vector<ForwardRow>{twin, twin}, std::vector<ForwardRow>{twin, other, twin}}) {
+    RecordingIpHelper platform;
+    platform.rows = rows;
+    EXPECT_FALSE(DeleteRoute(platform, dest));
+    EXPECT_FALSE(DeleteCreatedRoute(platform, twin));
+    EXPECT_TRUE(platform.deleteRequests.empty());
+    EXPECT_EQ(platform.allocations, platform.frees);
+  }
+}
+
 TEST_F(RouteTableTest, DeleteRouteAnswersFalseWhenThePlatformRefuses) {
   platform.rows = {InMemoryIpHelper::Route(dest, mask, gateway, 7, 5)};
   platform.failures[Call::kDeleteIpForwardEntry] = 5;

@@ -20,7 +20,7 @@ struct LinuxRouteKey {
   bool hasPriority = false;
   uint16_t nextHopCount = 0;     // > 1: the row is one next hop of a multipath route
   uint8_t nextHopWeight = 0;     // rtnh_hops: the weight less one
-  uint8_t nextHopFlags = 0;      // the hop's configured RTNH_F_* flags (onlink, pervasive)
+  uint8_t nextHopFlags = 0;      // the hop's configured RTNH_F_* flags (onlink)
   uint32_t preferredSource = 0;  // RTA_PREFSRC, network byte order; 0: none
   // A digest of everything else by which two routes of one destination may differ: metrics,
   // realm, encapsulation, a gateway of another family, and for a multipath route every next hop

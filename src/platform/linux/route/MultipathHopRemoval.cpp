@@ -2,9 +2,11 @@
 
 #include <linux/rtnetlink.h>
 
+#include <cstring>
 #include <optional>
 
 #include "platform/linux/route/RouteDeleteMatch.h"
+#include "platform/linux/route/RouteDump.h"
 #include "platform/linux/route/RouteRebuild.h"
 
 namespace korvel::linux_platform {
@@ -45,14 +47,59 @@ void TakeBackReduced(NetlinkConnection& connection, const RouteScan& scan) {
   }
 }
 
+// Reads the table again: is the scanned route, byte for byte as it was dumped, still the first of
+// its equals, and the only route of the group that looks like it? A replace overwrites whatever
+// route is first at that moment; this narrows the time in which that can be another's route to
+// the two requests that follow.
+Error StillFirstOfItsEquals(NetlinkConnection& connection, const RouteScan& scan) {
+  const nlmsghdr& scanned = scan.Message();
+  size_t seen = 0;
+  size_t alike = 0;
+  bool firstIsOurs = false;
+  Error error = VisitIpv4Routes(
+      connection, scan.facts.table,
+      [&](const RouteFacts& facts, const nlmsghdr& message) {
+        if (facts.destination != scan.facts.destination ||
+            facts.prefixLength != scan.facts.prefixLength || facts.tos != scan.facts.tos ||
+            facts.priority != scan.facts.priority) {
+          return kOk;
+        }
+        // The netlink header differs from dump to dump (sequence number, port): the route is
+        // what follows it.
+        const bool same =
+            message.nlmsg_len == scanned.nlmsg_len &&
+            std::memcmp(mnl_nlmsg_get_payload(&message), mnl_nlmsg_get_payload(&scanned),
+                        mnl_nlmsg_get_payload_len(&message)) == 0;
+        firstIsOurs = seen++ == 0 ? same : firstIsOurs;
+        alike += same ? 1 : 0;
+        return kOk;
+      },
+      [&] { seen = alike = 0; });
+  if (error != kOk) {
+    return error;
+  }
+  return firstIsOurs && alike == 1 ? kOk : EAGAIN;
+}
+
+// The route is first of its equals, with equals behind: only a replace keeps its place.
+Error ReplaceInPlace(NetlinkConnection& connection, const RouteScan& scan) {
+  if (Error changed = StillFirstOfItsEquals(connection, scan); changed != kOk) {
+    return changed;
+  }
+  if (Error hidden = ConfirmScannedRoute(connection, scan); hidden != kOk) {
+    return hidden;
+  }
+  return SendReduced(connection, scan, kReplaceInPlace);
+}
+
 }  // namespace
 
 Error RemoveMultipathHop(NetlinkConnection& connection, const RouteScan& scan) {
-  if (!scan.equalAhead) {
-    return SendReduced(connection, scan, kReplaceInPlace);
+  if (scan.twin) {
+    return ENOTUNIQ;
   }
   if (scan.equalBehind) {
-    return EBUSY;
+    return scan.equalAhead ? EBUSY : ReplaceInPlace(connection, scan);
   }
   if (HitsARouteAhead(scan, NameForDelete(scan.target))) {
     return ENOTUNIQ;

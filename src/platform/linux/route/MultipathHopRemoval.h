@@ -11,11 +11,14 @@ namespace korvel::linux_platform {
 // The kernel has no request for one hop, and puts a new route of such a group only first (a
 // replace of the group's first route, or a create without append) or last (a create with
 // append). So:
-// - the route is first of its equals: it is replaced in place by itself less the hop; the kernel
-//   replaces the group's first route, which the same dump showed to be this one;
-// - it is last of its equals: the route less the hop is created behind it, then the route is
-//   deleted exactly;
-// - it stands between equals: refused (EBUSY), since no request could keep its place.
+// - no equal route behind it (it is last of its equals, or alone): the route less the hop is
+//   created behind it, then the route is deleted exactly, so no other route can be overwritten;
+// - it is first of its equals, with equals behind: the table is read again, and only while the
+//   route is still, byte for byte, the group's first and only look-alike (else EAGAIN), and the
+//   kernel still confirms it exactly (ConfirmScannedRoute), is it replaced in place by itself less
+//   the hop; the kernel replaces the group's first route;
+// - it stands between equals: refused (EBUSY), since no request could keep its place;
+// - a twin (RouteScan::twin): refused (ENOTUNIQ).
 // A refusal at any step leaves the route as it was: a replace or create the kernel refuses
 // (a hop left on a link that is down, say) changes nothing, and when the exact delete after a
 // create fails, the created route is deleted again.

@@ -29,8 +29,23 @@ Error DeleteRoute(NetlinkConnection& connection, const ForwardRow& row) {
   if (Error error = ScanForRow(connection, row, scan); error != kOk) {
     return error;
   }
+  return DeleteFoundRoute(connection, row, scan);
+}
+
+Error DeleteFoundRoute(NetlinkConnection& connection, const ForwardRow& row,
+                       const std::optional<RouteScan>& scan) {
+  const LinuxRouteKey key = DecodeRouteKey(row.key);
+  if (key.nextHopCount > 1 && key.nexthopId != 0) {
+    return EOPNOTSUPP;
+  }
   if (!scan) {
     return ESRCH;
+  }
+  if (scan->twin) {
+    return ENOTUNIQ;
+  }
+  if (Error hidden = ConfirmScannedRoute(connection, *scan); hidden != kOk) {
+    return hidden;
   }
   if (key.nextHopCount > 1) {
     return RemoveMultipathHop(connection, *scan);

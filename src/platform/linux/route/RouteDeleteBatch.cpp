@@ -5,8 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/route/LinuxRouteKey.h"
-#include "platform/linux/route/MultipathHopRemoval.h"
+#include "platform/linux/route/RouteChange.h"
 #include "platform/linux/route/RouteScan.h"
 
 namespace korvel::linux_platform {
@@ -21,15 +20,7 @@ Error DeleteRoutesAfterOneDump(NetlinkConnection& connection, std::span<const Fo
   }
   Error first = kOk;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const LinuxRouteKey key = DecodeRouteKey(rows[i].key);
-    Error error = ESRCH;
-    if (key.nextHopCount > 1 && key.nexthopId != 0) {
-      error = EOPNOTSUPP;  // as DeleteRoute: a nexthop group's hop is the group's
-    } else if (scans[i] && key.nextHopCount > 1) {
-      error = RemoveMultipathHop(connection, *scans[i]);
-    } else if (scans[i]) {
-      error = DeleteScannedRoute(connection, *scans[i]);
-    }
+    Error error = DeleteFoundRoute(connection, rows[i], scans[i]);
     if (first == kOk && error != ESRCH) {
       first = error;
     }

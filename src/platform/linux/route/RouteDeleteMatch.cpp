@@ -252,17 +252,22 @@ RouteMatch NameForDelete(const RouteMatch& target) {
   RouteMatch request = target;
   request.hops.clear();
   if (target.nexthopId == 0) {
+    // Every route's hops go as RTA_MULTIPATH, a single hop as a one-hop list: there the kernel
+    // compares each hop's realm by its presence (realm 0 included), and a route with more hops
+    // than the list never matches, whereas a lone gateway is compared with a route's first hop
+    // only and a lone realm 0 means "any".
+    request.multipath = true;
     for (HopMatch hop : target.hops) {
-      // A single hop's realm is named by value, so realm 0 cannot be asked for; in
-      // RTA_MULTIPATH a hop's realm is named by its presence.
-      hop.hasFlow = target.multipath || hop.flow != 0;
+      hop.hasFlow = true;
       request.hops.push_back(hop);
     }
   }
   for (uint16_t type = 1; type <= RTAX_MAX && type < kMetricSlots; ++type) {
-    // Features are kept with bits the dump does not show, and a congestion-control algorithm is
-    // named by a name the kernel looks up: both are named only when the route has them.
-    if (type != RTAX_CC_ALGO && type != RTAX_FEATURES) {
+    // Features are compared without the bit the kernel keeps for an ECN congestion-control
+    // algorithm and never dumps, so the dumped value names them exactly. A congestion-control
+    // algorithm is named by a name the kernel looks up (and tries to load a module for when it
+    // does not know it), so "none" cannot be asked for: it is named only when the route has one.
+    if (type != RTAX_CC_ALGO) {
       request.namedMetrics.set(type);
     }
   }

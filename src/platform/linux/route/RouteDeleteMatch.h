@@ -60,10 +60,12 @@ struct RouteMatch {
 Error ReadRouteMatch(const nlmsghdr& route, RouteMatch& match);
 
 // The request that names target as exactly as the kernel lets a delete name a route: everything
-// above that the target has, each numeric metric (0 where the target has none), the realm of
-// each of its next hops. Left unnamed, because the kernel has no way to ask for them: priority 0,
-// preferred source none, realm 0 of a single hop, a gateway of another family, encapsulation,
-// next-hop flags and weights.
+// above that the target has, each numeric metric (0 where the target has none, features
+// included), its next hops as RTA_MULTIPATH (a single hop as a one-hop list) each with its realm,
+// 0 included. Left unnamed, because the kernel has no way to ask for them: priority 0, preferred
+// source none, protocol 0, no gateway, a gateway of another family, encapsulation, no congestion-
+// control algorithm, next-hop flags (on-link and those the kernel keeps but never dumps) and
+// weights.
 RouteMatch NameForDelete(const RouteMatch& target);
 
 // Would the kernel delete route for request, were route the first of its group to be tried?

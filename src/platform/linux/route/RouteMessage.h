@@ -83,9 +83,12 @@ Error ParseRouteMessage(const nlmsghdr& message, std::vector<RouteHop>& hopScrat
 // An IPv4 route that belongs in the forwarding table (cached clones do not).
 bool IsListedIpv4Route(const RouteFacts& facts);
 
-// The next-hop flags that say how a hop was configured. The others (dead, link down, offload,
-// ...) report the hop's state, which changes while the route stays the same route.
-constexpr uint8_t kConfiguredHopFlags = RTNH_F_ONLINK | RTNH_F_PERVASIVE;
+// The next-hop flag that says how a hop was configured and that a dump reports. The others
+// either report the hop's state (dead, link down, offload, ...), which changes while the route
+// stays the same route, or are kept but never dumped (pervasive and bits such as 0x20 or 0x100
+// an administrator may set with raw rtnetlink): a route never shows them, so they are no part of
+// what Korvel can know of it, and a request built from a dump never carries them.
+constexpr uint8_t kConfiguredHopFlags = RTNH_F_ONLINK;
 
 // The identity of the route facts describe, as the row of its next hop hop carries it.
 LinuxRouteKey RouteKeyOf(const RouteFacts& facts, const RouteHop& hop);

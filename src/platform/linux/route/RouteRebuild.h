@@ -27,4 +27,10 @@ std::optional<size_t> RowHopIndex(const RouteFacts& facts, const ForwardRow& row
 Error RebuildMultipathRoute(const nlmsghdr& route, uint16_t type, uint16_t flags,
                             std::optional<size_t> skipHop, std::optional<NetlinkRequest>& request);
 
+// The probe ConfirmScannedRoute sends: the dumped route rebuilt whole as an RTM_NEWROUTE with
+// only NLM_F_REQUEST and NLM_F_ACK, so the kernel compares it with the routes of its table and
+// creates nothing. A route that uses a nexthop object is rebuilt with the object's id alone.
+// Reported flags (dead, link down, offload) are left out, as in RebuildMultipathRoute.
+Error BuildExistenceProbe(const nlmsghdr& route, std::optional<NetlinkRequest>& request);
+
 }  // namespace korvel::linux_platform

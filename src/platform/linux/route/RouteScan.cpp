@@ -44,6 +44,7 @@ class Scanner {
       return kOk;
     }
     if (found_) {
+      found_->twin = found_->twin || Holds(facts);
       found_->equalBehind = found_->equalBehind || (facts.tos == found_->facts.tos &&
                                                     facts.priority == found_->facts.priority);
       return kOk;
@@ -157,12 +158,31 @@ Error ScanForRows(NetlinkConnection& connection, uint32_t table, std::span<const
   return error;
 }
 
+Error ConfirmScannedRoute(NetlinkConnection& connection, const RouteScan& scan) {
+  std::optional<NetlinkRequest> probe;
+  if (Error error = BuildExistenceProbe(scan.Message(), probe); error != kOk) {
+    return error;
+  }
+  switch (connection.Command(*probe)) {
+    case EEXIST:
+      return kOk;
+    case ENOENT:
+    case kOk:  // never the answer without NLM_F_CREATE
+      return ENOTUNIQ;
+    default:
+      return kOk;
+  }
+}
+
 bool HitsARouteAhead(const RouteScan& scan, const RouteMatch& request) {
   return std::any_of(scan.ahead.begin(), scan.ahead.end(),
                      [&](const RouteMatch& route) { return KernelWouldDelete(request, route); });
 }
 
 Error DeleteScannedRoute(NetlinkConnection& connection, const RouteScan& scan) {
+  if (scan.twin) {
+    return ENOTUNIQ;
+  }
   const RouteMatch request = NameForDelete(scan.target);
   if (HitsARouteAhead(scan, request)) {
     return ENOTUNIQ;
