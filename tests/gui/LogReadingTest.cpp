@@ -140,7 +140,7 @@ TEST_F(LogReading, ContextMenuOfAnEmptyLogOffersNothing) {
 }
 
 // The primary selection is X11's: it is checked on the real program under Xvfb
-// (real-dialog-test.sh).
+// (real/real-dialog-test.sh).
 
 // In the dialog, the log's own menu answers a right-click on it, not the window menu.
 TEST(LogInDialog, RightClickOnTheLogOpensTheLogsMenu) {
