@@ -266,7 +266,7 @@ void LogListBox::FollowPointer(LPARAM where) {
   const int line = HIWORD(hit) != 0 ? -1 : static_cast<int>(LOWORD(hit));
   if (line != hoveredLine_) {
     hoveredLine_ = line;
-    if (toolTip_ != nullptr) {
+    if (toolTip_ != nullptr && IsWindowVisible(toolTip_)) {
       SendMessageW(toolTip_, TTM_POP, 0, 0);
     }
   }
