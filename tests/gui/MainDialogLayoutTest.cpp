@@ -40,12 +40,12 @@ class MainDialogLayout : public ::testing::Test {
   OpenDialog dialog{platform};
 };
 
-TEST_F(MainDialogLayout, IsSizedInTheDialogFontsUnitsAndCannotBeResized) {
+// How it grows is DialogGrowthTest's.
+TEST_F(MainDialogLayout, OpensSizedInTheDialogFontsUnitsAsItsSmallestSize) {
   const DialogUnits units = Units();
   const QSize expected(units.ToPixelsX(570), units.ToPixelsY(271));
   EXPECT_EQ(dialog.window().size(), expected);
   EXPECT_EQ(dialog.window().minimumSize(), expected);
-  EXPECT_EQ(dialog.window().maximumSize(), expected);
 }
 
 TEST_F(MainDialogLayout, IsAMinimisableWindowWithoutMaximizeBox) {

@@ -86,11 +86,11 @@ TEST_F(WindowMenu, RightClickOnALabelOpensIt) {
   EXPECT_TRUE(opened);
 }
 
+// The log has a menu of its own (LogReadingTest).
 TEST_F(WindowMenu, RightClickOnAControlOpensNoWindowMenu) {
-  for (int id : {kIdOk, kIdRouteList, kIdLogView}) {
+  for (int id : {kIdOk, kIdRouteList}) {
     SCOPED_TRACE(id);
-    QWidget* control = dialog.Control<QWidget>(id);
-    QWidget* target = id == kIdLogView ? dialog.log().viewport() : control;
+    QWidget* target = dialog.Control<QWidget>(id);
     bool opened = false;
     CheckForPopup(opened);
     RightClick(target, target->rect().center());

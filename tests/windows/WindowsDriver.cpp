@@ -16,6 +16,10 @@
 //                      and last line, and closes it
 //   message            prints the title and text of the message box the dialog shows, and
 //                      closes it
+//   row <n>            prints the screen position of the log's line n's centre: x y
+//   tooltip            prints the text of the log's tooltip while it shows, else "-"
+//   size <w> <h>       gives the dialog's frame that size, as a drag of the frame ends
+//   minsize            prints the smallest frame the dialog allows (WM_GETMINMAXINFO): WxH
 // Exit status 1 when the window or the text is not there (after waiting up to 20 seconds).
 #include <windows.h>
 
@@ -120,6 +124,34 @@ int ReportBox(HWND dialog, const wchar_t* title) {
   return 0;
 }
 
+void PrintLogRow(HWND dialog, int row) {
+  HWND log = GetDlgItem(dialog, korvel::kIdLogView);
+  RECT bounds{};
+  SendMessageW(log, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+  MapWindowPoints(log, HWND_DESKTOP, reinterpret_cast<POINT*>(&bounds), 2);
+  std::printf("%ld %ld\n", (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+}
+
+// The log's tooltip is a tooltip window owned by the dialog; WM_GETTEXT answers its current tip.
+void PrintToolTip(HWND dialog) {
+  HWND tip = nullptr;
+  while ((tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) != nullptr) {
+    if (GetWindow(tip, GW_OWNER) == dialog && IsWindowVisible(tip)) {
+      wchar_t text[1024] = {};
+      SendMessageW(tip, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+      Print(text);
+      return;
+    }
+  }
+  Print(L"-");
+}
+
+void PrintMinimumSize(HWND dialog) {
+  MINMAXINFO limits{};
+  SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  std::printf("%ldx%ld\n", limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
+}
+
 int Run(HWND dialog, const std::string& command, int argc, char** argv) {
   if (command == "caption") {
     Print(TextOf(dialog));
@@ -172,6 +204,15 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
     return ReportBox(dialog, L"About Korvel");
   } else if (command == "message") {
     return ReportBox(dialog, nullptr);
+  } else if (command == "row" && argc > 2) {
+    PrintLogRow(dialog, std::atoi(argv[2]));
+  } else if (command == "tooltip") {
+    PrintToolTip(dialog);
+  } else if (command == "size" && argc > 3) {
+    SetWindowPos(dialog, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (command == "minsize") {
+    PrintMinimumSize(dialog);
   } else {
     return 2;
   }

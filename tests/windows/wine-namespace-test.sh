@@ -167,6 +167,56 @@ expected_log=$(i=0; recap=$(row_text 0.0.0.0 0.0.0.0 0.0.0.0 0 0 0 0)
 check "List fills the log in the listing's line format" "$expected_log" "$log"
 check "Ctrl+A, Ctrl+C copy the log's lines" "$expected_log" "$keyboard_copy"
 
+# --- The log readable to the end: the whole of a cut-off row in a tooltip (none for a row that
+# fits), the context menu's Copy and Select All against the clipboard.
+first_row=$(head -1 <<<"$expected_log")
+fitting_row=$(($(grep -n -m1 -- '^-------------------------------$' <<<"$expected_log" | cut -d: -f1) - 1))
+hover_tip() {  # hover_tip <row>: the tooltip once the pointer has rested on the row
+  read -r x y <<<"$(drive row "$1")"
+  xdotool mousemove 1 1 && sleep 0.5 && xdotool mousemove "$x" "$y"
+  sleep 2
+  drive tooltip
+}
+check "a pointer resting on a cut-off row shows it whole" "$first_row" "$(hover_tip 0)"
+check "a row that fits shows no tooltip" "-" "$(hover_tip "$fitting_row")"
+read -r x y <<<"$(drive row 0)"
+xdotool mousemove "$x" "$y" click 1
+sleep 0.5
+xdotool click 3
+sleep 1
+xdotool key c
+sleep 1
+check "the log's context menu copies the selected row" "$first_row" "$(drive clipboard)"
+xdotool click 3
+sleep 1
+xdotool key a
+sleep 0.5
+xdotool key ctrl+c
+sleep 1
+check "its Select All selects every row" "$expected_log" "$(drive clipboard)"
+
+# --- Growing: the smallest frame is the opening one; the log takes the extra room, OK and
+# Clear keep their distance to the right and bottom edges.
+opening=$(drive geometry)
+width=${opening%%x*} height=${opening#*x} height=${height%%+*}
+check "the smallest frame is the opening one" "${width}x${height}" "$(drive minsize)"
+log_box=$(drive box 1000) ok_box=$(drive box 1) clear_box=$(drive box 1008)
+drive size $((width + 200)) $((height + 100))
+sleep 1
+moved() {  # moved <left top width height> <dx> <dy> <dw> <dh>
+  read -r x y w h <<<"$1"
+  echo "$((x + $2)) $((y + $3)) $((w + $4)) $((h + $5))"
+}
+check "grown, the log takes the extra width and height" "$(moved "$log_box" 0 0 200 100)" \
+  "$(drive box 1000)"
+check "grown, OK keeps its distance to the edges" "$(moved "$ok_box" 200 100 0 0)" "$(drive box 1)"
+check "grown, Clear keeps its distance to the edges" "$(moved "$clear_box" 200 100 0 0)" \
+  "$(drive box 1008)"
+drive size "$width" "$height"
+sleep 1
+check "back at the opening size, the log is where the template puts it" "$log_box" \
+  "$(drive box 1000)"
+
 # The CAI field's validation, through OK.
 drive settext 1003 300
 read -r x y <<<"$(drive where 1)"

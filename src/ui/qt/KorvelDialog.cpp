@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -85,16 +86,50 @@ KorvelDialog::KorvelDialog(CKorvelDlg& logic, RouteChangeGate* gate, QWidget* pa
       log_(controls_.Get<LogListView>(kIdLogView)),
       srcIp_(controls_.Get<QComboBox>(kIdSrcIp)) {
   setObjectName(QStringLiteral("korvelDialog"));
-  // A main window of its own: listed in the task bar, minimisable, never maximised or resized.
+  // A main window of its own: listed in the task bar, minimisable, never maximised; its frame
+  // enlarges it (see KeepTemplateAsSmallestSize).
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
+  KeepTemplateAsSmallestSize();
   ConnectHandlers();
   // What the Menu key makes of itself for a control passes eventFilter first.
   for (QWidget* control : findChildren<QWidget*>()) {
     control->installEventFilter(this);
   }
   ok_->setFocus(Qt::OtherFocusReason);
+}
+
+// The dialog opens at the template's size and layout and can be enlarged, never made smaller; the
+// template's places, as built, are what every later size is laid out from.
+void KorvelDialog::KeepTemplateAsSmallestSize() {
+  const QSize opening = size();
+  templateSize_ = {opening.width(), opening.height()};
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect place = control->geometry();
+    templatePlaces_.push_back({control, {place.x(), place.y(), place.width(), place.height()}});
+  }
+  setMinimumSize(opening);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void KorvelDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  std::vector<LayoutRect> places;
+  size_t growing = templatePlaces_.size();
+  for (const TemplatePlace& entry : templatePlaces_) {
+    if (entry.control == log_) {
+      growing = places.size();
+    }
+    places.push_back(entry.place);
+  }
+  const LayoutSize size{event->size().width(), event->size().height()};
+  const std::vector<LayoutRect> grown = GrownLayout(places, growing, templateSize_, size);
+  for (size_t i = 0; i < grown.size(); ++i) {
+    if (QWidget* control = templatePlaces_[i].control) {
+      control->setGeometry(grown[i].x, grown[i].y, grown[i].width, grown[i].height);
+    }
+  }
 }
 
 void KorvelDialog::ConnectHandlers() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <vector>
 
 #include "app/DialogView.h"
+#include "app/ResizeLayout.h"
 #include "ui/qt/TemplateBuilder.h"
 #include "ui/qt/WindowMenu.h"
 
@@ -60,9 +63,17 @@ class KorvelDialog : public QDialog, public DialogView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A control as the template placed it, in pixels, for the layout of a grown dialog.
+  struct TemplatePlace {
+    QPointer<QWidget> control;
+    LayoutRect place;
+  };
+
   void ConnectHandlers();
+  void KeepTemplateAsSmallestSize();
   void OnOkClicked();
   QLineEdit* Edit(ControlId id) const;
 
@@ -73,6 +84,8 @@ class KorvelDialog : public QDialog, public DialogView {
   LogListView* log_;
   QComboBox* srcIp_;
   WindowMenu windowMenu_;
+  std::vector<TemplatePlace> templatePlaces_;
+  LayoutSize templateSize_;
   bool ended_ = false;
 };
 

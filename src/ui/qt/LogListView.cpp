@@ -1,10 +1,18 @@
 #include "ui/qt/LogListView.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -56,6 +64,26 @@ class FixedRowHeightDelegate : public QStyledItemDelegate {
   int rowHeight_ = 0;
 };
 
+// The selected lines as the primary selection, made into text only when another program pastes
+// them: selecting all of a million lines, or dragging over many, costs nothing until then.
+class SelectedLinesMimeData : public QMimeData {
+ public:
+  explicit SelectedLinesMimeData(LogListView& view) : view_(&view) {}
+
+  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType != QLatin1String("text/plain") || view_.isNull()) {
+      return QMimeData::retrieveData(mimeType, type);
+    }
+    return view_->SelectedText();
+  }
+
+ private:
+  QPointer<LogListView> view_;
+};
+
 }  // namespace
 
 LogListView::LogListView(QWidget* parent) : QListView(parent), model_(new LogListModel(this)) {
@@ -68,6 +96,8 @@ LogListView::LogListView(QWidget* parent) : QListView(parent), model_(new LogLis
   setWordWrap(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &LogListView::OfferAsPrimarySelection);
 }
 
 QString LogListView::SelectedText() const {
@@ -88,6 +118,67 @@ QString LogListView::SelectedText() const {
 
 void LogListView::CopySelection() {
   QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void LogListView::OfferAsPrimarySelection() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection() || !selectionModel()->hasSelection()) {
+    return;
+  }
+  clipboard->setMimeData(new SelectedLinesMimeData(*this), QClipboard::Selection);
+}
+
+bool LogListView::IsCutOff(int row) const {
+  const QModelIndex index = model_->index(row, 0);
+  if (!index.isValid()) {
+    return false;
+  }
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  const int textRight = option.rect.left() + itemDelegate()->sizeHint(option, index).width();
+  return textRight > viewport()->width();
+}
+
+QString LogListView::ToolTipFor(int row) const {
+  if (!IsCutOff(row)) {
+    return QString();
+  }
+  const QString text = model_->index(row, 0).data().toString();
+  // A row that looks like markup is shown as the characters it holds, blanks kept.
+  if (Qt::mightBeRichText(text)) {
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+  }
+  return text;
+}
+
+bool LogListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) {
+    return QListView::viewportEvent(event);
+  }
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString tip = index.isValid() ? ToolTipFor(index.row()) : QString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+  return true;
+}
+
+void LogListView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("logMenu"));
+  QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, &LogListView::CopySelection);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(selectionModel()->hasSelection());
+  QAction* selectAll = menu.addAction(QStringLiteral("Select &All"), this, &QListView::selectAll);
+  selectAll->setShortcut(QKeySequence::SelectAll);
+  selectAll->setEnabled(model_->rowCount() > 0);
+  menu.exec(event->globalPos());
+  event->accept();
 }
 
 void LogListView::keyPressEvent(QKeyEvent* event) {

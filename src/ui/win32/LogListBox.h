@@ -11,6 +11,8 @@ namespace korvel {
 // The LogView: an owner-drawn list box without item data (LBS_NODATA) over the program's own
 // line storage. The list box knows only the number of lines and which are selected; each
 // visible line is drawn from the storage, so appending a million lines costs one count change.
+// A line cut off at the right edge shows whole in a tooltip while the pointer rests on it; the
+// context menu copies the selected lines and selects all.
 class LogListBox {
  public:
   LogListBox() = default;
@@ -41,8 +43,18 @@ class LogListBox {
   static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR self);
   bool HandleKey(WPARAM key);
+  void ShowContextMenu(LPARAM where);
+  void MakeToolTip();
+  void FollowPointer(LPARAM where);
+  void FitToolToList();
+  // The line under the pointer when it is cut off, else nothing (no tooltip then).
+  const wchar_t* ToolTipText();
+  bool IsCutOff(const std::wstring& text) const;
 
   HWND listBox_ = nullptr;
+  HWND toolTip_ = nullptr;
+  int hoveredLine_ = -1;
+  std::wstring toolTipText_;
   HFONT font_ = nullptr;
   LogLines lines_;
 };

@@ -58,6 +58,14 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_PAINT:
       return OnPaint() ? TRUE : FALSE;
+    case WM_GETMINMAXINFO:
+      layout_.LimitTracking(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return TRUE;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        layout_.Apply(LOWORD(lParam), HIWORD(lParam));
+      }
+      return TRUE;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(icon_);
     case WM_DRAWITEM:
@@ -92,6 +100,7 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Win32DialogView::OnInitDialog() {
   log_.Attach(Control(IDC_LOGVIEW));
+  layout_.Capture(window_, Control(IDC_LOGVIEW));
   session_.emplace(dialog_, *this);
   if (!mayChangeRoutes_) {
     ExplainMissingRouteRights(window_, instance_);

@@ -6,6 +6,7 @@
 
 #include "app/DialogSession.h"
 #include "app/DialogView.h"
+#include "ui/win32/GrowingLayout.h"
 #include "ui/win32/LogListBox.h"
 
 namespace korvel {
@@ -58,6 +59,7 @@ class Win32DialogView : public DialogView {
   HICON icon_ = nullptr;
   bool ended_ = false;
   LogListBox log_;
+  GrowingLayout layout_;
   // The logic sees the window from WM_INITDIALOG until WM_DESTROY.
   std::optional<DialogSession> session_;
 };
