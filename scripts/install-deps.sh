@@ -37,6 +37,8 @@ test_packages=(
 # The route helper's end-to-end tests: a system D-Bus of their own (dbus-daemon, dbus-send) and a
 # headless Weston.
 test_packages+=(dbus dbus-bin weston)
+# The real dialog under Xvfb is driven with xdotool, and its window's size hints read with xprop.
+test_packages+=(xdotool x11-utils)
 # Fuzzing (scripts/fuzz.sh): clang and its runtime libraries, libFuzzer among them
 # (libclang_rt.fuzzer), which clang itself does not pull in.
 fuzz_packages=(clang libclang-rt-dev)
