@@ -190,9 +190,6 @@ TEST_F(DialogRoutesKernel, HandlerRemoveDeletesItsOwnRouteOrNothing) {
   EXPECT_EQ(IpRouteRows(), before);
 }
 
-}  // namespace
-}  // namespace korvel::test
-
 // Wired and wireless on one router: both adapters have the gateway 192.168.80.1. Each add command
 // makes its route out of the adapter whose address is selected, not the first with the gateway.
 class SharedGatewayKernel : public NetnsTest {
@@ -230,3 +227,6 @@ TEST_F(SharedGatewayKernel, BothAddCommandsGoOutOfTheSelectedAdapter) {
   EXPECT_EQ(shown[0]["dev"], "sg0");
   window.Close();
 }
+
+}  // namespace
+}  // namespace korvel::test
