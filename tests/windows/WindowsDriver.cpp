@@ -43,6 +43,14 @@ namespace {
 using korvel::NarrowToUtf8;
 using korvel::WidenUtf8;
 
+// A control's text as it holds it: Wine's GetWindowText of another process's window answers the
+// text the server keeps, which an edit does not update.
+std::wstring ControlText(HWND control) {
+  wchar_t text[1024] = {};
+  SendMessageW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 std::wstring TextOf(HWND window) {
   wchar_t text[1024] = {};
   GetWindowTextW(window, text, 1024);
@@ -146,7 +154,7 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
   } else if (command == "settext" && argc > 3) {
     SetWindowTextW(GetDlgItem(dialog, std::atoi(argv[2])), WidenUtf8(argv[3]).c_str());
   } else if (command == "text" && argc > 2) {
-    Print(TextOf(GetDlgItem(dialog, std::atoi(argv[2]))));
+    Print(ControlText(GetDlgItem(dialog, std::atoi(argv[2]))));
   } else if (command == "log") {
     HWND log = GetDlgItem(dialog, korvel::kIdLogView);
     SendMessageW(log, LB_SETSEL, TRUE, -1);
@@ -244,7 +252,7 @@ int RunScriptLine(HWND dialog, const std::string& line) {
   std::getline(split >> std::ws, second);
   if (command == "wait-text") {
     HWND control = GetDlgItem(dialog, std::atoi(first.c_str()));
-    return WaitFor([&] { return NarrowToUtf8(TextOf(control)) == second; }) ? 0 : 1;
+    return WaitFor([&] { return NarrowToUtf8(ControlText(control)) == second; }) ? 0 : 1;
   }
   if (command == "wait-log") {
     const int wanted = std::atoi(first.c_str());
