@@ -83,6 +83,16 @@ bool AdapterList::FindAdapterIndexByGateway(const std::string& gatewayText,
   return true;
 }
 
+bool AdapterList::InterfaceIndexForGateway(const std::string& gatewayText,
+                                           const TAdapterData_Tag* selected,
+                                           uint32_t& interfaceIndex) {
+  if (selected != nullptr && selected->gateway == gatewayText) {
+    interfaceIndex = selected->index;
+    return true;
+  }
+  return FindAdapterIndexByGateway(gatewayText, interfaceIndex);
+}
+
 const TAdapterData_Tag* AdapterList::RecordAt(intptr_t position) const {
   if (position < 0 || static_cast<uintptr_t>(position) >= records.size()) {
     return nullptr;

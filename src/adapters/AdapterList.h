@@ -42,6 +42,13 @@ class AdapterList {
   // list first while no build has walked an adapter. interfaceIndex is untouched on false.
   bool FindAdapterIndexByGateway(const std::string& gatewayText, uint32_t& interfaceIndex);
 
+  // The interface a route through gatewayText goes out of: the selected record's own where its
+  // gateway is exactly that text, else FindAdapterIndexByGateway's. Adapters share gateway texts
+  // (wired and wireless on one router; every adapter without a gateway has "0.0.0.0"), and the
+  // user's choice among them is the selected address. selected may be nullptr (no selection).
+  bool InterfaceIndexForGateway(const std::string& gatewayText, const TAdapterData_Tag* selected,
+                                uint32_t& interfaceIndex);
+
   // The record at a position taken from the "Src Ip" box's item data; nullptr when the position
   // is not one of the list's.
   const TAdapterData_Tag* RecordAt(intptr_t position) const;

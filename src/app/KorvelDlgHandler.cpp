@@ -25,7 +25,11 @@ void CKorvelDlg::OnHandlerAdd() {
   if (!ReadFieldsForRouteChange()) {
     return;
   }
-  bool created = m_RouteHandlerTable.Add(m_nCAI, m_strGate);
+  // The selected address names the adapter among those that share the gateway.
+  const int selection = m_LogView->GetSrcIpCurSel();
+  const TAdapterData_Tag* selected =
+      selection < 0 ? nullptr : m_adapterList.RecordAt(m_LogView->GetSrcIpItemData(selection));
+  bool created = m_RouteHandlerTable.Add(m_nCAI, m_strGate, selected);
   std::string line = created ? "SUCCEED Handler Add CAI:" : "* FAIL Handler Add CAI:";
   line += std::to_string(m_nCAI) + "  Gate: " + m_strGate;
   AppendLine(line);

@@ -50,7 +50,8 @@ void CKorvelDlg::OnRouteAdd() {
   const std::string dest = ClassADestinationText(m_nCAI);
   const std::string gate = record.gateway;
   int32_t metric = m_nMetric;
-  bool created = AddClassARoute(m_adapterList, dest, std::string(kClassAMask), gate, metric);
+  bool created =
+      AddClassARoute(m_adapterList, dest, std::string(kClassAMask), gate, metric, &record);
 
   // The failure line shows the Metric field, even when the attempt used the interface's metric.
   AppendLine(AddRouteLine(created, dest, gate, record.ipAddress, created ? metric : m_nMetric));

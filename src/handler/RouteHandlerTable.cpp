@@ -44,7 +44,7 @@ void RouteHandlerTable::RemoveAll() {
   entries_.clear();
 }
 
-bool RouteHandlerTable::Add(int32_t cai, std::string gateText) {
+bool RouteHandlerTable::Add(int32_t cai, std::string gateText, const TAdapterData_Tag* selected) {
   const uint32_t destination = ClassADestination(cai);
   const uint32_t gateway = ParseIPv4(gateText);
 
@@ -57,7 +57,7 @@ bool RouteHandlerTable::Add(int32_t cai, std::string gateText) {
 
   // The lookup goes by the text: an unparsable gateway may still name an adapter's gateway.
   uint32_t interfaceIndex = 0;
-  if (!adapters_.FindAdapterIndexByGateway(gateText, interfaceIndex)) {
+  if (!adapters_.InterfaceIndexForGateway(gateText, selected, interfaceIndex)) {
     return false;
   }
   ForwardRow route;

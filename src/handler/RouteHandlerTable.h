@@ -35,9 +35,10 @@ class RouteHandlerTable {
   ~RouteHandlerTable();
 
   // Remembers the pair (cai, gateway) unless it is already remembered or no adapter has the
-  // gateway, and creates its route, with kHandlerRouteMetric. The entry stays, flagged, when the
-  // route could not be made.
-  bool Add(int32_t cai, std::string gateText);
+  // gateway, and creates its route, with kHandlerRouteMetric, on the selected record's interface
+  // when its gateway is gateText (else the first adapter's with it). The entry stays, flagged,
+  // when the route could not be made.
+  bool Add(int32_t cai, std::string gateText, const TAdapterData_Tag* selected = nullptr);
 
   // Forgets the first entry of cai and deletes its route if the entry created one.
   bool Remove(int32_t cai);

@@ -5,12 +5,12 @@
 namespace korvel {
 
 bool AddClassARoute(AdapterList& adapters, std::string destText, std::string maskText,
-                    std::string gateText, int32_t& metric) {
+                    std::string gateText, int32_t& metric, const TAdapterData_Tag* selected) {
   if (destText.empty() || maskText.empty() || gateText.empty()) {
     return false;
   }
   uint32_t interfaceIndex = 0;
-  if (!adapters.FindAdapterIndexByGateway(gateText, interfaceIndex)) {
+  if (!adapters.InterfaceIndexForGateway(gateText, selected, interfaceIndex)) {
     return false;
   }
 

@@ -36,12 +36,15 @@ ForwardRow RouteRowToCreate(uint32_t destination, uint32_t mask, uint32_t gatewa
 namespace {
 
 // The mask and the metrics do not make a route different: one destination, interface and gateway
-// carries one route of ours.
+// carries one route of ours. wanted is the row as the platform will list it: an on-link route
+// (a direct row wanted without a next hop) may be listed through whatever address of its
+// interface the platform shows, and is the only direct route to its destination there.
 bool IsSameAddedRoute(const ForwardRow& existing, const ForwardRow& wanted) {
+  const bool onLink = wanted.dwForwardType == kForwardTypeDirect && wanted.dwForwardNextHop == 0;
   return existing.dwForwardDest == wanted.dwForwardDest &&
          existing.dwForwardIfIndex == wanted.dwForwardIfIndex &&
-         existing.dwForwardNextHop == wanted.dwForwardNextHop &&
-         existing.dwForwardType == kForwardTypeIndirect &&
+         (onLink || existing.dwForwardNextHop == wanted.dwForwardNextHop) &&
+         existing.dwForwardType == wanted.dwForwardType &&
          existing.dwForwardProto == kForwardProtoNetMgmt;
 }
 
@@ -97,14 +100,14 @@ bool AddRoute(IpHelper& platform, uint32_t destination, uint32_t mask, uint32_t 
   if (!buffer) {
     return false;
   }
+  ForwardRow identified = row;
+  platform.IdentifyCreatedRoute(&identified);
   auto duplicate = [&](const ForwardRow& existing) {
-    return platform.IsMainTableRow(existing) && IsSameAddedRoute(existing, row);
+    return platform.IsMainTableRow(existing) && IsSameAddedRoute(existing, identified);
   };
   if (FirstRow(buffer, duplicate) != nullptr) {
     return false;
   }
-  ForwardRow identified = row;
-  platform.IdentifyCreatedRoute(&identified);
   if (beforeCreate) {
     beforeCreate(identified);
   }

@@ -190,5 +190,43 @@ TEST_F(DialogRoutesKernel, HandlerRemoveDeletesItsOwnRouteOrNothing) {
   EXPECT_EQ(IpRouteRows(), before);
 }
 
+// Wired and wireless on one router: both adapters have the gateway 192.168.80.1. Each add command
+// makes its route out of the adapter whose address is selected, not the first with the gateway.
+class SharedGatewayKernel : public NetnsTest {
+ protected:
+  SharedGatewayKernel()
+      : NetnsTest(VethAdapter("sg0", "192.168.80.10/24") + VethAdapter("sg1", "192.168.80.20/24") +
+                  "route add default via 192.168.80.1 dev sg0 metric 100\n"
+                  "route add default via 192.168.80.1 dev sg1 metric 600\n") {}
+};
+
+TEST_F(SharedGatewayKernel, BothAddCommandsGoOutOfTheSelectedAdapter) {
+  KernelDialog window;
+  ASSERT_TRUE(window.ChooseSrcIp("192.168.80.20")) << "no item 192.168.80.20";
+  ASSERT_EQ(window.view.edits[kIdGate], "192.168.80.1");
+  window.view.edits[kIdCai] = "44";
+  const std::vector<WitnessRow> before = IpRouteRows();
+
+  window.dialog->OnRouteAdd();
+  EXPECT_EQ(window.LastLine(),
+            "SUCCESS Adding- Dest:44.0.0.0 Mask:255.0.0.0 Gate:192.168.80.1 IP:192.168.80.20 "
+            "Metric:600");
+  window.view.edits[kIdCai] = "45";
+  window.dialog->OnHandlerAdd();
+  EXPECT_EQ(window.LastLine(), "SUCCEED Handler Add CAI:45  Gate: 192.168.80.1");
+  EXPECT_EQ(Sorted(IpRouteRows()),
+            Sorted(With(With(before, ClassARow("44.0.0.0", "192.168.80.1", "sg1", 600)),
+                        ClassARow("45.0.0.0", "192.168.80.1", "sg1", kHandlerRouteMetric))));
+
+  // The first adapter selected: its own interface.
+  ASSERT_TRUE(window.ChooseSrcIp("192.168.80.10"));
+  window.view.edits[kIdCai] = "46";
+  window.dialog->OnRouteAdd();
+  nlohmann::json shown = IpJson({"route", "show", "46.0.0.0/8"});
+  ASSERT_EQ(shown.size(), 1u) << shown.dump();
+  EXPECT_EQ(shown[0]["dev"], "sg0");
+  window.Close();
+}
+
 }  // namespace
 }  // namespace korvel::test

@@ -104,6 +104,70 @@ TEST(ClassARouteCommandsTest, AddRouteMakesTheClassARouteOnTheGatewaysInterface)
   EXPECT_EQ(harness.dialog->m_nMetric, 99);
 }
 
+// Adapters share a gateway text: wired and wireless on one router, and every adapter without a
+// gateway ("0.0.0.0"). Both add commands make the route on the selected address's interface;
+// the lines stay as they were.
+TEST(ClassARouteCommandsTest, BothAddCommandsTakeTheSelectedAdaptersInterface) {
+  struct Case {
+    const char* name;
+    std::string address;  // the selected "Src Ip"
+    std::string gate;
+    uint32_t interfaceIndex;
+  } cases[] = {
+      {"the second of two on one router", "192.168.1.30", "192.168.1.1", 9},
+      {"the first of two on one router", "192.168.1.20", "192.168.1.1", 7},
+      {"the second of two without a gateway", "10.9.0.2", "0.0.0.0", 12},
+      {"the first of two without a gateway", "10.8.0.2", "0.0.0.0", 11},
+  };
+  const struct {
+    const char* name;
+    void (CKorvelDlg::*press)();
+    std::string line;  // the success line's start
+  } presses[] = {{"Add Route", &CKorvelDlg::OnRouteAdd, "SUCCESS Adding- Dest:10.0.0.0"},
+                 {"handler Add Route", &CKorvelDlg::OnHandlerAdd, "SUCCEED Handler Add CAI:10"}};
+  for (const Case& c : cases) {
+    for (const auto& press : presses) {
+      SCOPED_TRACE(std::string(c.name) + ", " + press.name);
+      DialogHarness harness;
+      harness.platform.adapters = {
+          MakeAdapter(7, "wired", {{"192.168.1.20", "255.255.255.0"}}, "192.168.1.1"),
+          MakeAdapter(9, "wireless", {{"192.168.1.30", "255.255.255.0"}}, "192.168.1.1"),
+          MakeAdapter(11, "tunnel", {{"10.8.0.2", "255.255.0.0"}}, "0.0.0.0"),
+          MakeAdapter(12, "link", {{"10.9.0.2", "255.255.0.0"}}, "0.0.0.0"),
+      };
+      harness.platform.interfaceMetrics = {{7, 20}, {9, 20}, {11, 20}, {12, 20}};
+      harness.Open();
+      ASSERT_TRUE(harness.ChooseSrcIp(c.address));
+      ASSERT_EQ(harness.Edit(kIdGate), c.gate);
+      harness.Edit(kIdCai) = "10";
+      harness.Edit(kIdMetric) = "40";
+
+      (harness.dialog.get()->*press.press)();
+
+      EXPECT_EQ(harness.LastLine().rfind(press.line, 0), 0u) << harness.LastLine();
+      ASSERT_EQ(harness.platform.createRequests.size(), 1u);
+      EXPECT_EQ(harness.platform.createRequests[0].dwForwardIfIndex, c.interfaceIndex);
+    }
+  }
+  // Without a selection the handler takes the first adapter with the gateway, as the lookup
+  // answers every other caller.
+  DialogHarness harness;
+  harness.platform.adapters = {
+      MakeAdapter(7, "wired", {{"192.168.1.20", "255.255.255.0"}}, "192.168.1.1"),
+      MakeAdapter(9, "wireless", {{"192.168.1.30", "255.255.255.0"}}, "192.168.1.1"),
+  };
+  harness.Open();
+  harness.view.SelectSrcIp(-1);
+  harness.Edit(kIdCai) = "10";
+  harness.Edit(kIdGate) = "192.168.1.1";
+  harness.dialog->OnHandlerAdd();
+  ASSERT_EQ(harness.platform.createRequests.size(), 1u);
+  EXPECT_EQ(harness.platform.createRequests[0].dwForwardIfIndex, 7u);
+  uint32_t index = 0;
+  ASSERT_TRUE(harness.adapters.FindAdapterIndexByGateway("192.168.1.1", index));
+  EXPECT_EQ(index, 7u);
+}
+
 TEST(ClassARouteCommandsTest, ASecondAddOfTheSameRouteFailsWithTheMetricField) {
   DialogHarness harness;
   ArrangeAdapters(harness.platform);

@@ -46,5 +46,20 @@ TEST(WatcherCommandLineTest, TheLineItWritesQuotesTheProgramAndNamesBothHandles)
             L"\"C:\\Program Files\\Korvel\\korvel.exe\" --route-watcher 412 96");
 }
 
+// The launching step's line and the watcher's are told apart by their flags.
+TEST(WatcherCommandLineTest, TheLaunchingStepHasALineOfItsOwn) {
+  const std::vector<std::wstring> launch = {L"korvel-watcher.exe", kLaunchFlag, L"412", L"96"};
+  EXPECT_FALSE(ParseWatcherArguments(launch).has_value());
+  const std::optional<WatcherHandles> parsed = ParseWatcherArguments(launch, kLaunchFlag);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->pipe, 412u);
+  EXPECT_EQ(parsed->process, 96u);
+  EXPECT_FALSE(
+      ParseWatcherArguments({L"korvel-watcher.exe", kWatcherFlag, L"412", L"96"}, kLaunchFlag)
+          .has_value());
+  EXPECT_EQ(WatcherCommandLine(L"w.exe", {4, 8}, kLaunchFlag),
+            L"\"w.exe\" --launch-route-watcher 4 8");
+}
+
 }  // namespace
 }  // namespace korvel

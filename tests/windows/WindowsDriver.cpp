@@ -20,13 +20,24 @@
 //   tooltip            prints the text of the log's tooltip while it shows, else "-"
 //   size <w> <h>       gives the dialog's frame that size, as a drag of the frame ends
 //   minsize            prints the smallest frame the dialog allows (WM_GETMINMAXINFO): WxH
+//   script             reads commands from standard input, one a line, and runs them in order
+//                      in this one process (one Wine start for a whole scenario); besides the
+//                      commands above, and stopping at the first that fails:
+//     send <id>          clicks a button and returns once the dialog has handled the click
+//     wait-text <id> <t> waits until a control's text is t
+//     wait-log <n> <p>   waits until n lines of the log start with the text p (rest of the line)
+//     sleep <ms>
 // Exit status 1 when the window or the text is not there (after waiting up to 20 seconds).
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/ControlIds.h"
 #include "platform/windows/WideText.h"
@@ -35,6 +46,14 @@ namespace {
 
 using korvel::NarrowToUtf8;
 using korvel::WidenUtf8;
+
+// A control's text as it holds it: Wine's GetWindowText of another process's window answers the
+// text the server keeps, which an edit does not update.
+std::wstring ControlText(HWND control) {
+  wchar_t text[1024] = {};
+  SendMessageW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return text;
+}
 
 std::wstring TextOf(HWND window) {
   wchar_t text[1024] = {};
@@ -167,7 +186,7 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
   } else if (command == "settext" && argc > 3) {
     SetWindowTextW(GetDlgItem(dialog, std::atoi(argv[2])), WidenUtf8(argv[3]).c_str());
   } else if (command == "text" && argc > 2) {
-    Print(TextOf(GetDlgItem(dialog, std::atoi(argv[2]))));
+    Print(ControlText(GetDlgItem(dialog, std::atoi(argv[2]))));
   } else if (command == "log") {
     HWND log = GetDlgItem(dialog, korvel::kIdLogView);
     SendMessageW(log, LB_SETSEL, TRUE, -1);
@@ -219,6 +238,96 @@ int Run(HWND dialog, const std::string& command, int argc, char** argv) {
   return 0;
 }
 
+std::string LogText(HWND dialog) {
+  HWND log = GetDlgItem(dialog, korvel::kIdLogView);
+  SendMessageW(log, LB_SETSEL, TRUE, -1);
+  SendMessageW(log, WM_COPY, 0, 0);
+  return NarrowToUtf8(ReadClipboard());
+}
+
+int CountLinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// True once done() holds, checked every 100 ms for up to 120 seconds (a fresh prefix starts
+// Wine's management service at the dialog's first link-speed probe, slowly on a loaded machine).
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 1200; ++i) {
+    if (done()) {
+      return true;
+    }
+    Sleep(100);
+  }
+  return false;
+}
+
+// One line of a script: a command of the driver's, or one of the script's own.
+int RunScriptLine(HWND dialog, const std::string& line) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+  std::string rest;
+  std::getline(words >> std::ws, rest);
+  if (command.empty()) {
+    return 0;
+  }
+  if (command == "send") {
+    const int id = std::atoi(rest.c_str());
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    return 0;
+  }
+  if (command == "sleep") {
+    Sleep(static_cast<DWORD>(std::atoi(rest.c_str())));
+    return 0;
+  }
+  std::istringstream split(rest);
+  std::string first;
+  split >> first;
+  std::string second;
+  std::getline(split >> std::ws, second);
+  if (command == "wait-text") {
+    HWND control = GetDlgItem(dialog, std::atoi(first.c_str()));
+    return WaitFor([&] { return NarrowToUtf8(ControlText(control)) == second; }) ? 0 : 1;
+  }
+  if (command == "wait-log") {
+    const int wanted = std::atoi(first.c_str());
+    return WaitFor([&] { return CountLinesStartingWith(LogText(dialog), second) >= wanted; }) ? 0
+                                                                                              : 1;
+  }
+  std::vector<std::string> arguments = {"driver", command};
+  if (!first.empty()) {
+    arguments.push_back(first);
+  }
+  if (!second.empty()) {
+    arguments.push_back(second);
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  return Run(dialog, command, static_cast<int>(argv.size()), argv.data());
+}
+
+int RunScript(HWND dialog) {
+  for (std::string line; std::getline(std::cin, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (const int status = RunScriptLine(dialog, line); status != 0) {
+      std::fprintf(stderr, "script stopped at: %s\n", line.c_str());
+      return status;
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,6 +338,9 @@ int main(int argc, char** argv) {
   if (dialog == nullptr) {
     std::fputs("no Korvel dialog\n", stderr);
     return 1;
+  }
+  if (std::string(argv[1]) == "script") {
+    return RunScript(dialog);
   }
   return Run(dialog, argv[1], argc, argv);
 }

@@ -45,8 +45,8 @@ WindowsRulesStandIn::~WindowsRulesStandIn() {
 }
 
 const WindowsApi& WindowsRulesStandIn::Api() {
-  static const WindowsApi api{GetTable,    CreateEntry, DeleteEntry,
-                              GetAdapters, IndexToLuid, InterfaceMetric};
+  static const WindowsApi api{GetTable,    CreateEntry,     DeleteEntry,          GetAdapters,
+                              IndexToLuid, InterfaceMetric, InterfaceEntryMetric, TickCount64};
   return api;
 }
 
@@ -81,14 +81,16 @@ DWORD WindowsRulesStandIn::InterfaceAddress(DWORD index) const {
   return known == nullptr ? 0 : Address(known->address.c_str());
 }
 
-// What Windows is seen to do, not what it documents: a next hop that is the interface's own
-// address, as the listing shows an on-link route, names the on-link route (next hop 0).
+// What Windows is seen to do, not what it documents: a route created with a next hop that is the
+// interface's own address, as the listing shows an on-link route, is the on-link route (next
+// hop 0). Which row names it to a delete is the table of forms (NamesRoute).
 DWORD WindowsRulesStandIn::StoredNextHop(const MIB_IPFORWARDROW& row) const {
   return row.dwForwardNextHop == InterfaceAddress(row.dwForwardIfIndex) ? 0 : row.dwForwardNextHop;
 }
 
 DWORD WindowsRulesStandIn::Create(const MIB_IPFORWARDROW& row) {
   Load();
+  ++createCalls;
   // "Access is denied ... the user lacks the required administrative privileges on the local
   // computer or the application is not running in an enhanced shell": ERROR_ACCESS_DENIED (5).
   // https://learn.microsoft.com/en-us/windows/win32/api/iphlpapi/nf-iphlpapi-createipforwardentry
@@ -116,14 +118,14 @@ DWORD WindowsRulesStandIn::Create(const MIB_IPFORWARDROW& row) {
   // returned if the DestinationPrefix ... is a duplicate of an existing entry"):
   // https://learn.microsoft.com/en-us/windows/win32/api/netioapi/nf-netioapi-createipforwardentry2
   // That CreateIpForwardEntry, built on the same store, answers the same is our judgement.
-  StoredRoute stored{row.dwForwardDest,  row.dwForwardMask,
-                     StoredNextHop(row), row.dwForwardIfIndex,
-                     row.dwForwardProto, row.dwForwardMetric1 - known->metric};
+  StoredRoute stored{row.dwForwardDest,    row.dwForwardMask,  StoredNextHop(row),
+                     row.dwForwardIfIndex, row.dwForwardProto, row.dwForwardMetric1 - known->metric,
+                     TickCount64()};
   auto same = [&](const StoredRoute& r) {
     return r.dest == stored.dest && r.mask == stored.mask && r.nextHop == stored.nextHop &&
            r.ifIndex == stored.ifIndex;
   };
-  if (std::any_of(routes_.begin(), routes_.end(), same)) {
+  if (refusesDuplicates_ && std::any_of(routes_.begin(), routes_.end(), same)) {
     return ERROR_OBJECT_ALREADY_EXISTS;
   }
   routes_.push_back(stored);
@@ -139,8 +141,31 @@ void WindowsRulesStandIn::FillWithRoutes(size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const auto network = static_cast<DWORD>(0x01000000 + (i << 8));
     routes_.push_back({htonl(network), Address("255.255.255.0"), Address(first.gateway.c_str()),
-                       first.index, MIB_IPPROTO_NETMGMT, 0});
+                       first.index, MIB_IPPROTO_NETMGMT, 0, TickCount64()});
   }
+}
+
+// An on-link route is named by next hop 0.0.0.0, by its interface's address, or by either, as the
+// table of forms says (OnLinkDeleteForm).
+bool WindowsRulesStandIn::NamesRoute(const MIB_IPFORWARDROW& row, const StoredRoute& r) const {
+  if (r.dest != row.dwForwardDest || r.mask != row.dwForwardMask ||
+      r.ifIndex != row.dwForwardIfIndex) {
+    return false;
+  }
+  if (r.nextHop != 0) {
+    return r.nextHop == row.dwForwardNextHop;
+  }
+  const bool documented = row.dwForwardNextHop == 0;
+  const bool listed = row.dwForwardNextHop == InterfaceAddress(r.ifIndex);
+  switch (onLinkDeleteForm_) {
+    case OnLinkDeleteForm::kDocumented:
+      return documented;
+    case OnLinkDeleteForm::kListed:
+      return listed;
+    case OnLinkDeleteForm::kEither:
+      break;
+  }
+  return documented || listed;
 }
 
 DWORD WindowsRulesStandIn::Delete(const MIB_IPFORWARDROW& row) {
@@ -154,10 +179,7 @@ DWORD WindowsRulesStandIn::Delete(const MIB_IPFORWARDROW& row) {
   // gives ERROR_NOT_FOUND (1168): "The pRoute parameter points to a route entry that does not
   // exist."
   // https://learn.microsoft.com/en-us/windows/win32/api/iphlpapi/nf-iphlpapi-deleteipforwardentry
-  auto matches = [&](const StoredRoute& r) {
-    return r.dest == row.dwForwardDest && r.mask == row.dwForwardMask &&
-           r.ifIndex == row.dwForwardIfIndex && r.nextHop == StoredNextHop(row);
-  };
+  auto matches = [&](const StoredRoute& r) { return NamesRoute(row, r); };
   auto found = std::find_if(routes_.begin(), routes_.end(), matches);
   if (!elevated_) {
     status = ERROR_ACCESS_DENIED;
@@ -191,7 +213,7 @@ std::vector<MIB_IPFORWARDROW> WindowsRulesStandIn::Listing() const {
     row.dwForwardIfIndex = r.ifIndex;
     row.dwForwardType = r.nextHop == 0 ? MIB_IPROUTE_TYPE_DIRECT : MIB_IPROUTE_TYPE_INDIRECT;
     row.dwForwardProto = r.proto;
-    row.dwForwardAge = 60;
+    row.dwForwardAge = static_cast<DWORD>((TickCount64() - r.madeAt) / 1000);
     row.dwForwardMetric1 = r.routeMetric + (known == nullptr ? 0 : known->metric);
     row.dwForwardMetric2 = row.dwForwardMetric3 = kUnused;
     row.dwForwardMetric4 = row.dwForwardMetric5 = kUnused;
@@ -215,6 +237,13 @@ DWORD WindowsRulesStandIn::GetTable(MIB_IPFORWARDTABLE* table, ULONG* size, BOOL
       static_cast<ULONG>(offsetof(MIB_IPFORWARDTABLE, table) + rows.size() * sizeof rows[0]);
   if (table == nullptr || *size < needed) {
     *size = needed;
+    if (table == nullptr && !self.interfaces_.empty() && self.TakeGrowth()) {
+      const DWORD network = htonl(0x0B000000 + (++self.grownRoutes_ << 8));
+      const StandInInterface& first = self.interfaces_.front();
+      self.routes_.push_back({network, Address("255.255.255.0"), Address(first.gateway.c_str()),
+                              first.index, MIB_IPPROTO_NETMGMT, 0, TickCount64()});
+      self.Save();
+    }
     return ERROR_INSUFFICIENT_BUFFER;
   }
   table->dwNumEntries = static_cast<DWORD>(rows.size());
@@ -247,6 +276,11 @@ DWORD WindowsRulesStandIn::GetAdapters(IP_ADAPTER_INFO* adapters, ULONG* size) {
   const ULONG needed = static_cast<ULONG>(self.interfaces_.size() * sizeof(IP_ADAPTER_INFO));
   if (adapters == nullptr || *size < needed) {
     *size = needed;
+    if (adapters == nullptr && self.TakeGrowth()) {
+      const DWORD added = 100 + static_cast<DWORD>(self.interfaces_.size());
+      self.interfaces_.push_back(
+          {added, "10.99.0." + std::to_string(added), "255.255.255.0", "0.0.0.0", 25, "grown"});
+    }
     return ERROR_BUFFER_OVERFLOW;
   }
   std::memset(adapters, 0, needed);
@@ -269,6 +303,18 @@ DWORD WindowsRulesStandIn::GetAdapters(IP_ADAPTER_INFO* adapters, ULONG* size) {
   return NO_ERROR;
 }
 
+// One growth of the table or the adapters, if one is due; the clock moves on with it.
+bool WindowsRulesStandIn::TakeGrowth() {
+  if (growths_ == 0) {
+    return false;
+  }
+  if (growths_ > 0) {
+    --growths_;
+  }
+  clockOffset_ += growthStepMs_;
+  return true;
+}
+
 DWORD WindowsRulesStandIn::IndexToLuid(ULONG index, uint64_t* luid) {
   if (current_->Interface(index) == nullptr) {
     return ERROR_FILE_NOT_FOUND;
@@ -278,12 +324,32 @@ DWORD WindowsRulesStandIn::IndexToLuid(ULONG index, uint64_t* luid) {
 }
 
 DWORD WindowsRulesStandIn::InterfaceMetric(uint64_t luid, DWORD* metric) {
+  if (!current_->networkStoreAnswers_) {
+    return ERROR_INVALID_PARAMETER;
+  }
   const StandInInterface* known = current_->Interface(static_cast<DWORD>(luid - 0x1000));
   if (known == nullptr) {
     return ERROR_NOT_FOUND;
   }
   *metric = known->metric;
   return NO_ERROR;
+}
+
+// GetIpInterfaceEntry: ERROR_NOT_FOUND (1168) "if the network interface specified by the
+// InterfaceLuid or InterfaceIndex member ... was not found".
+// https://learn.microsoft.com/en-us/windows/win32/api/netioapi/nf-netioapi-getipinterfaceentry
+DWORD WindowsRulesStandIn::InterfaceEntryMetric(uint64_t luid, DWORD* metric) {
+  ++current_->interfaceEntryCalls;
+  const StandInInterface* known = current_->Interface(static_cast<DWORD>(luid - 0x1000));
+  if (known == nullptr) {
+    return ERROR_NOT_FOUND;
+  }
+  *metric = known->metric;
+  return NO_ERROR;
+}
+
+ULONGLONG WindowsRulesStandIn::TickCount64() {
+  return GetTickCount64() + (current_ == nullptr ? 0 : current_->clockOffset_);
 }
 
 void WindowsRulesStandIn::Load() {

@@ -31,6 +31,12 @@ struct StandInInterface {
 // one at a time: the table of calls (Api) reaches it.
 class WindowsRulesStandIn {
  public:
+  // Which row names an on-link route to DeleteIpForwardEntry: Windows documents next hop 0.0.0.0
+  // for a route whose next hop is the destination's own link, and lists such a route through its
+  // interface's address. Which of the two a real Windows accepts is not documented: each is a
+  // row of the tests' table, and kEither (both name it) is the default.
+  enum class OnLinkDeleteForm { kEither, kDocumented, kListed };
+
   WindowsRulesStandIn();
   ~WindowsRulesStandIn();
   WindowsRulesStandIn(const WindowsRulesStandIn&) = delete;
@@ -42,6 +48,21 @@ class WindowsRulesStandIn {
   void SetInterfaceMetric(DWORD index, DWORD metric);
   // Whether the calling process has an elevated token.
   void SetElevated(bool elevated) { elevated_ = elevated; }
+  void SetOnLinkDeleteForm(OnLinkDeleteForm form) { onLinkDeleteForm_ = form; }
+  // Whether a second route of the same place is refused with 5010 (our judgement, above); off,
+  // it is made, so that a test shows Korvel's own check.
+  void SetRefusesDuplicates(bool refuses) { refusesDuplicates_ = refuses; }
+  // Whether the network store answers the interface metric (Wine's answers 87).
+  void SetNetworkStoreAnswers(bool answers) { networkStoreAnswers_ = answers; }
+  // The next `times` sizing calls (no buffer) of the table and of the adapter query are followed
+  // by another maker's route (another adapter) before the filling call; negative: every one. Each
+  // such growth moves the clock on by stepMs.
+  void GrowBetweenCalls(int times, ULONGLONG stepMs = 0) {
+    growths_ = times;
+    growthStepMs_ = stepMs;
+  }
+  // The machine's tick count runs this much ahead of the system's.
+  void AdvanceClock(ULONGLONG ms) { clockOffset_ += ms; }
 
   // A route some other maker created, under the same rules as any creation.
   DWORD Create(const MIB_IPFORWARDROW& row);
@@ -60,6 +81,8 @@ class WindowsRulesStandIn {
   // What the layer asked of it.
   int tableCalls = 0;
   int adapterCalls = 0;
+  int createCalls = 0;
+  int interfaceEntryCalls = 0;
   std::vector<MIB_IPFORWARDROW> deleteCalls;
 
  private:
@@ -72,6 +95,7 @@ class WindowsRulesStandIn {
     DWORD ifIndex = 0;
     DWORD proto = 0;
     DWORD routeMetric = 0;
+    ULONGLONG madeAt = 0;  // the tick count when it was made
   };
 
   static DWORD GetTable(MIB_IPFORWARDTABLE* table, ULONG* size, BOOL order);
@@ -80,10 +104,14 @@ class WindowsRulesStandIn {
   static DWORD GetAdapters(IP_ADAPTER_INFO* adapters, ULONG* size);
   static DWORD IndexToLuid(ULONG index, uint64_t* luid);
   static DWORD InterfaceMetric(uint64_t luid, DWORD* metric);
+  static DWORD InterfaceEntryMetric(uint64_t luid, DWORD* metric);
+  static ULONGLONG TickCount64();
 
   const StandInInterface* Interface(DWORD index) const;
   DWORD InterfaceAddress(DWORD index) const;
   DWORD StoredNextHop(const MIB_IPFORWARDROW& row) const;
+  bool NamesRoute(const MIB_IPFORWARDROW& row, const StoredRoute& route) const;
+  bool TakeGrowth();
   void Load();
   void Save() const;
   void Trace(const MIB_IPFORWARDROW& row, DWORD status) const;
@@ -92,6 +120,13 @@ class WindowsRulesStandIn {
   std::vector<StandInInterface> interfaces_;
   std::vector<StoredRoute> routes_;
   bool elevated_ = true;
+  OnLinkDeleteForm onLinkDeleteForm_ = OnLinkDeleteForm::kEither;
+  bool refusesDuplicates_ = true;
+  bool networkStoreAnswers_ = true;
+  int growths_ = 0;
+  ULONGLONG growthStepMs_ = 0;
+  DWORD grownRoutes_ = 0;
+  ULONGLONG clockOffset_ = 0;
   std::filesystem::path state_;
   std::filesystem::path trace_;
   std::string role_;

@@ -142,6 +142,14 @@ TEST(WindowsRulesTest, AddRouteMakesWhatWindowsAccepts) {
       {"on-link already there: Windows refuses (5010)",
        [](WindowsRulesStandIn& w) { w.Create(Row(Address("44.0.0.0"), 0, 12, 25)); }, 0, kLink, 25,
        false, 1},
+      // Listed through the interface's address as a direct row, the on-link route is still found
+      // by AddRoute's own check, whatever code Windows would answer.
+      {"on-link already there, a Windows that would make a second: AddRoute's own check",
+       [](WindowsRulesStandIn& w) {
+         w.Create(Row(Address("44.0.0.0"), 0, 12, 25));
+         w.SetRefusesDuplicates(false);
+       },
+       0, kLink, 25, false, 1},
   };
   for (const Case& c : cases) {
     WindowsMachine machine;
@@ -192,6 +200,33 @@ TEST(WindowsRulesTest, DeleteCreatedRouteTakesOnlyTheRouteItMade) {
        false, 1},
       {"its interface's metric changed since (listed metric moved)", kWiredGate, kWired,
        [](WindowsRulesStandIn& w) { w.SetInterfaceMetric(11, 30); }, false, 1},
+      // dwForwardAge: a row younger than the time since Korvel made its route is another's.
+      {"replaced by an identical row 100 s later, 10 s ago", kWiredGate, kWired,
+       [](WindowsRulesStandIn& w) {
+         w.AdvanceClock(100'000);
+         w.Delete(w.Listing().at(0));
+         w.Create(Row(Address("44.0.0.0"), Address("192.168.1.1"), 11, 40));
+         w.AdvanceClock(10'000);
+       },
+       false, 1},
+      {"on-link, replaced by an identical row 100 s later, 10 s ago", 0, kLink,
+       [](WindowsRulesStandIn& w) {
+         w.AdvanceClock(100'000);
+         w.Delete(w.Listing().at(0));
+         w.Create(Row(Address("44.0.0.0"), 0, 12, 40));
+         w.AdvanceClock(10'000);
+       },
+       false, 1},
+      {"its own row, 110 s old", kWiredGate, kWired,
+       [](WindowsRulesStandIn& w) { w.AdvanceClock(110'000); }, true, 0},
+      {"replaced by an identical row within the tolerance (3 s)", kWiredGate, kWired,
+       [](WindowsRulesStandIn& w) {
+         w.AdvanceClock(2'000);
+         w.Delete(w.Listing().at(0));
+         w.Create(Row(Address("44.0.0.0"), Address("192.168.1.1"), 11, 40));
+         w.AdvanceClock(1'000);
+       },
+       true, 0},
   };
   for (const Case& c : cases) {
     WindowsMachine machine;
@@ -288,6 +323,122 @@ TEST(WindowsRulesTest, ARequestGivenUpLeavesNoStaleRows) {
   PlatformBuffer table = ReadForwardTable(machine.platform);
   ASSERT_TRUE(table);
   EXPECT_EQ(table.As<ForwardTable>()->dwNumEntries, 1u);
+}
+
+// --- Reads that survive a table that grows between the sizing and the filling call
+
+TEST(WindowsRulesTest, ATableThatGrowsBetweenTheCallsIsReadAgain) {
+  WindowsMachine machine;
+  machine.windows.Create(Row(kNet44, kWiredGate, kWired, 25));
+  machine.windows.GrowBetweenCalls(3);
+  machine.windows.tableCalls = 0;
+  {
+    PlatformBuffer table = ReadForwardTable(machine.platform);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table.As<ForwardTable>()->dwNumEntries, 4u) << "with the three rows that came";
+  }
+  EXPECT_EQ(machine.windows.tableCalls, 8) << "four pairs of calls";
+
+  // And a route change over such a table: its read, then the created route's delete.
+  machine.windows.GrowBetweenCalls(2);
+  ForwardRow created;
+  ASSERT_TRUE(AddRoute(machine.platform, Address("45.0.0.0"), kClassA, 0, kLink, 25, &created));
+  machine.windows.GrowBetweenCalls(2);
+  EXPECT_TRUE(DeleteCreatedRoute(machine.platform, created));
+
+  machine.windows.GrowBetweenCalls(2);
+  machine.windows.adapterCalls = 0;
+  PlatformBuffer adapters = ReadAdaptersInfo(machine.platform);
+  ASSERT_TRUE(adapters);
+  EXPECT_EQ(machine.windows.adapterCalls, 6);
+  size_t count = 0;
+  for (const AdapterInfo* a = adapters.As<AdapterInfo>(); a != nullptr; a = a->Next) {
+    ++count;
+  }
+  EXPECT_EQ(count, 5u) << "the three interfaces and the two that came";
+}
+
+// A table that never stops growing is given up on once two seconds of the system's tick count
+// have passed since the first call (here each growth moves the clock 300 ms on).
+TEST(WindowsRulesTest, ATableThatKeepsGrowingIsGivenUpOnAfterTheBound) {
+  WindowsMachine machine;
+  machine.windows.GrowBetweenCalls(-1, 300);
+  EXPECT_FALSE(ReadForwardTable(machine.platform));
+  EXPECT_GE(machine.windows.tableCalls, 2 * 7);
+  EXPECT_LE(machine.windows.tableCalls, 2 * 8);
+  machine.windows.GrowBetweenCalls(0);
+  EXPECT_TRUE(ReadForwardTable(machine.platform)) << "a settled table reads again";
+}
+
+// --- The documented forms first
+
+// Which row deletes an on-link route is not documented: Korvel gives the documented one (next hop
+// 0.0.0.0) first, and the row as listed only when Windows finds no route by it. Each path that
+// deletes, over each behaviour Windows may have.
+TEST(WindowsRulesTest, AnOnLinkRouteIsDeletedByEitherForm) {
+  using Form = WindowsRulesStandIn::OnLinkDeleteForm;
+  const DWORD linkAddress = Address("10.20.0.5");
+  const struct {
+    const char* what;
+    Form form;
+    std::vector<DWORD> nextHopsAsked;
+  } forms[] = {
+      {"Windows deletes by either form", Form::kEither, {0}},
+      {"Windows deletes by the documented form", Form::kDocumented, {0}},
+      {"Windows deletes by the listed form", Form::kListed, {0, linkAddress}},
+  };
+  const struct {
+    const char* what;
+    bool (*remove)(WindowsMachine&, const ForwardRow&);
+  } paths[] = {
+      {"the made route's delete (handler Remove, clean-up, watcher)",
+       [](WindowsMachine& m, const ForwardRow& made) {
+         return DeleteCreatedRoute(m.platform, made);
+       }},
+      {"Remove",
+       [](WindowsMachine& m, const ForwardRow&) { return DeleteRoute(m.platform, kNet44); }},
+  };
+  for (const auto& form : forms) {
+    for (const auto& path : paths) {
+      SCOPED_TRACE(std::string(form.what) + ", " + path.what);
+      WindowsMachine machine;
+      machine.windows.SetOnLinkDeleteForm(form.form);
+      ForwardRow made;
+      ASSERT_TRUE(AddRoute(machine.platform, kNet44, kClassA, 0, kLink, 32, &made));
+      EXPECT_TRUE(path.remove(machine, made));
+      EXPECT_TRUE(machine.Listing().empty());
+      std::vector<DWORD> asked;
+      for (const MIB_IPFORWARDROW& call : machine.windows.deleteCalls) {
+        asked.push_back(call.dwForwardNextHop);
+        EXPECT_EQ(call.dwForwardIfIndex, kLink);
+      }
+      EXPECT_EQ(asked, form.nextHopsAsked);
+    }
+  }
+  // Neither form is tried for a row that is not Korvel's made route.
+  WindowsMachine machine;
+  machine.windows.SetOnLinkDeleteForm(Form::kListed);
+  ForwardRow made;
+  ASSERT_TRUE(AddRoute(machine.platform, kNet44, kClassA, 0, kLink, 32, &made));
+  machine.windows.SetInterfaceMetric(kLink, 30);
+  EXPECT_FALSE(DeleteCreatedRoute(machine.platform, made));
+  EXPECT_TRUE(machine.windows.deleteCalls.empty());
+}
+
+// The interface metric comes from the network store; where that read fails, from the documented
+// GetIpInterfaceEntry, and "Add Route" logs the same line either way.
+TEST(WindowsRulesTest, TheInterfaceMetricFallsBackToTheDocumentedRead) {
+  for (const bool storeAnswers : {true, false}) {
+    SCOPED_TRACE(storeAnswers ? "the network store answers" : "the network store fails");
+    WindowsMachine machine;
+    machine.windows.SetNetworkStoreAnswers(storeAnswers);
+    uint32_t metric = 0;
+    EXPECT_EQ(GetInterfaceMetric(machine.platform, kMetered, metric), kStatusOk);
+    EXPECT_EQ(metric, 50u);
+    EXPECT_EQ(machine.windows.interfaceEntryCalls, storeAnswers ? 0 : 1);
+    EXPECT_NE(GetInterfaceMetric(machine.platform, 99, metric), kStatusOk);
+    EXPECT_EQ(metric, 0u);
+  }
 }
 
 // --- The dialog's commands over the real layer
@@ -407,6 +558,48 @@ TEST(WindowsRulesTest, TheHandlerAddsAndRemovesExactlyItsRoute) {
     run.dialog->OnHandlerRemove();
     EXPECT_EQ(run.view.log, c.lines) << c.what;
     EXPECT_EQ(run.machine.Listing().size(), c.left) << c.what;
+  }
+}
+
+// Two adapters on one router, and two without a gateway ("0.0.0.0"): both add commands make the
+// route on the selected address's interface, with the lines as they were.
+TEST(WindowsRulesTest, BothAddCommandsTakeTheSelectedAdaptersInterface) {
+  struct Case {
+    int selection;  // 0 wired, 1 link, 2 metered, 3 wireless, 4 tunnel
+    std::string gate;
+    DWORD ifIndex;
+    std::string routeLine;
+  } cases[] = {
+      {3, "192.168.1.1", 14,
+       "SUCCESS Adding- Dest:44.0.0.0 Mask:255.0.0.0 Gate:192.168.1.1 IP:192.168.1.11 Metric:25"},
+      {0, "192.168.1.1", kWired,
+       "SUCCESS Adding- Dest:44.0.0.0 Mask:255.0.0.0 Gate:192.168.1.1 IP:192.168.1.10 Metric:25"},
+      {4, "0.0.0.0", 15,
+       "SUCCESS Adding- Dest:44.0.0.0 Mask:255.0.0.0 Gate:0.0.0.0 IP:10.30.0.5 Metric:25"},
+      {1, "0.0.0.0", kLink,
+       "SUCCESS Adding- Dest:44.0.0.0 Mask:255.0.0.0 Gate:0.0.0.0 IP:10.20.0.5 Metric:25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routeLine);
+    WindowsMachine machine;
+    machine.windows.AddInterface({14, "192.168.1.11", "255.255.255.0", "192.168.1.1", 25, "wifi"});
+    machine.windows.AddInterface({15, "10.30.0.5", "255.255.0.0", "0.0.0.0", 25, "tunnel"});
+    FakeDialogView view;
+    CKorvelDlg dialog(machine.adapters);
+    std::optional<DialogSession> session(std::in_place, dialog, view);
+    view.srcIpSelection = c.selection;
+    view.edits[kIdCai] = "44";
+    view.edits[kIdGate] = c.gate;
+    dialog.OnRouteAdd();
+    view.edits[kIdCai] = "45";
+    dialog.OnHandlerAdd();
+    EXPECT_EQ(view.log, (std::vector<std::string>{c.routeLine,
+                                                  "SUCCEED Handler Add CAI:45  Gate: " + c.gate}));
+    const std::vector<MIB_IPFORWARDROW> listed = machine.Listing();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].dwForwardIfIndex, c.ifIndex);
+    EXPECT_EQ(listed[1].dwForwardIfIndex, c.ifIndex);
+    session.reset();
   }
 }
 

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # How the end of korvel.exe takes the route handler's temporary routes with it, under Wine. Wine's
 # route writes are stubs, so the program runs in its test build over the Windows-rules stand-in:
-# the same composition (dialog and route watcher, a second process of the program), a routing
+# the same composition (dialog and route watcher, a program of its own beside it), a routing
 # table in a file that both processes share, and a trace line for every delete call. For each way
 # the program ends, after two handler routes (one through a gateway, one on-link), each recorded
-# route's delete must be called exactly once, and every process must end by itself. Changes no
-# route of this machine; needs no root.
+# route's delete must be called exactly once, and every process must end by itself. Each
+# scenario drives the window with one driver script (one Wine start), not a start per step.
+# Changes no route of this machine; needs no root.
 #   wine-watcher-test.sh standin-program.exe driver.exe
 set -euo pipefail
 
 program=$1 driver=$2
+watcher=$(dirname "$program")/korvel-standin-watcher.exe
+program_image=$(basename "$program") watcher_image=$(basename "$watcher")
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run.sh
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -44,6 +47,8 @@ export DISPLAY=:$(head -1 "$work/display")
 "$wine_run" wineboot -i >/dev/null 2>&1
 
 drive() { "$wine_run" "$driver" "$@" | tr -d '\r'; }
+# A scenario's steps, one a line on standard input, in one driver process.
+drive_script() { "$wine_run" "$driver" script | tr -d '\r'; }
 windows_path() { "$wine_run" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 state=$work/state trace=$work/trace
 export KORVEL_STANDIN_STATE KORVEL_STANDIN_TRACE
@@ -61,40 +66,49 @@ start_with_two_routes() {
   "$wine_run" "$program" &
   # The dialog fills its fields (CAI 12) at the end of its start-up; what is typed before that
   # would be overwritten.
-  for _ in $(seq 100); do
-    [ "$(drive text 1003)" = 12 ] && break
-    sleep 0.2
-  done
-  drive settext 1003 44 && drive settext 1002 192.168.1.1 && drive click 1009
-  drive settext 1003 45 && drive settext 1002 0.0.0.0 && drive click 1009
-  for _ in $(seq 100); do
-    [ "$(drive log | grep -c '^SUCCEED Handler Add')" = 2 ] && return 0
-    sleep 0.2
-  done
-  echo "the handler did not add both routes:"
-  drive log | sed 's/^/    /'
-  return 1
+  drive_script <<'STEPS' || { echo "the handler did not add both routes:"; drive log | sed 's/^/    /'; return 1; }
+wait-text 1003 12
+settext 1003 44
+settext 1002 192.168.1.1
+send 1009
+settext 1003 45
+settext 1002 0.0.0.0
+send 1009
+wait-log 2 SUCCEED Handler Add
+STEPS
 }
 
 deleted_by() {  # the trace expected when <role> deleted both routes
-  printf 'delete 44.0.0.0 255.0.0.0 192.168.1.1 11 %s 0\ndelete 45.0.0.0 255.0.0.0 10.20.0.5 12 %s 0\n' \
+  printf 'delete 44.0.0.0 255.0.0.0 192.168.1.1 11 %s 0\ndelete 45.0.0.0 255.0.0.0 0.0.0.0 12 %s 0\n' \
     "$1" "$1"
 }
 ended() { all_ended && echo ended || echo "still running"; }
 
-# --- Forced end: taskkill /f ends the dialog's process without any of its code running. Before
-# it, the handler's Remove of 45.0.0.0: the watcher hears that it no longer has to answer for it.
+# --- Forced end by the image name: taskkill /f /im ends every process of that name without any
+# of its code running; the watcher is a program of another name. Before it, the handler's Remove
+# of 45.0.0.0 (deleted in the documented on-link form, next hop 0.0.0.0): the watcher hears that
+# it no longer has to answer for it.
 start_with_two_routes
-drive settext 1003 45 && drive click 1010
-for _ in $(seq 50); do
-  drive log | grep -q '^SUCCEED Handler Delete CAI:45$' && break
-  sleep 0.2
-done
-"$wine_run" taskkill /f /pid "$(drive pid)" >/dev/null
-check "taskkill /f: every process ends" ended "$(ended)"
-check "taskkill /f: the watcher deletes the route still recorded, exactly once" \
+drive_script <<'STEPS'
+settext 1003 45
+send 1010
+wait-log 1 SUCCEED Handler Delete CAI:45
+STEPS
+"$wine_run" taskkill /f /im "$program_image" >/dev/null
+check "taskkill /f /im: every process ends" ended "$(ended)"
+check "taskkill /f /im: the watcher deletes the route still recorded, exactly once" \
   "delete 44.0.0.0 255.0.0.0 192.168.1.1 11 watcher 0
-delete 45.0.0.0 255.0.0.0 10.20.0.5 12 korvel 0" "$(sort "$trace")"
+delete 45.0.0.0 255.0.0.0 0.0.0.0 12 korvel 0" "$(sort "$trace")"
+
+# --- The watcher ended first, then the dialog: Korvel starts a new watcher and tells it both
+# routes, and that one deletes them.
+start_with_two_routes
+"$wine_run" taskkill /f /im "$watcher_image" >/dev/null
+sleep 2
+"$wine_run" taskkill /f /im "$program_image" >/dev/null
+check "watcher ended, then the dialog: every process ends" ended "$(ended)"
+check "watcher ended, then the dialog: the new watcher deletes both routes, each once" \
+  "$(deleted_by watcher)" "$(sort "$trace")"
 
 # --- End of session: Windows ends the program after WM_ENDSESSION; its routes go in it.
 start_with_two_routes
@@ -107,16 +121,22 @@ check "end of session: each route deleted exactly once, at WM_ENDSESSION" \
 # Before it, the window's other route buttons: the third Src Ip (interface metric 50), "Add
 # Route" and "Remove" of 46.0.0.0/8, "Handler List", then "Clear" empties the log.
 start_with_two_routes
-drive select 2 && sleep 0.5
-drive settext 1003 46 && drive click 1004 && drive click 1005 && drive click 1011 && sleep 1
 check "Src Ip, Add Route, Remove and Handler List in the window" \
   "SUCCESS Adding- Dest:46.0.0.0 Mask:255.0.0.0 Gate:172.16.0.1 IP:172.16.0.9 Metric:50
 SUCCESS Deleting - Dest:46.0.0.0
 --- List Route Handler Tables (2) ---
 Table[0] Add:T CAI:44 Dest:44.0.0.0 Gate:192.168.1.1
-Table[1] Add:T CAI:45 Dest:45.0.0.0 Gate:0.0.0.0" "$(drive log | tail -5)"
-drive click 1008 && sleep 0.5
-check "Clear empties the log" "" "$(drive log)"
+Table[1] Add:T CAI:45 Dest:45.0.0.0 Gate:0.0.0.0" "$(drive_script <<'STEPS' | tail -5
+select 2
+wait-text 1002 172.16.0.1
+settext 1003 46
+send 1004
+send 1005
+send 1011
+log
+STEPS
+)"
+check "Clear empties the log" "" "$(printf 'send 1008\nlog\n' | drive_script)"
 : >"$trace"
 drive click 2
 check "orderly close: every process ends" ended "$(ended)"
@@ -126,7 +146,7 @@ check "orderly close: each route deleted exactly once, never again by the watche
 # --- A watcher's command line typed by hand names no inherited handles: it does nothing, ends.
 : >"$trace"
 status=0
-timeout 60 "$wine_run" "$program" --route-watcher 4 8 || status=$?
+timeout 60 "$wine_run" "$watcher" --route-watcher 4 8 || status=$?
 check "started by hand, the watcher ends at once with 0" 0 "$status"
 check "started by hand, the watcher deletes nothing" "" "$(cat "$trace")"
 all_ended || true

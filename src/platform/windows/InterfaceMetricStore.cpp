@@ -1,5 +1,12 @@
 #include "platform/windows/InterfaceMetricStore.h"
 
+// winsock2.h comes first: iphlpapi.h would otherwise pull in the old winsock.h.
+#include <winsock2.h>
+
+// ws2ipdef.h before iphlpapi.h: MinGW's netioapi.h declares MIB_IPINTERFACE_ROW only after it.
+#include <ws2ipdef.h>
+
+#include <iphlpapi.h>
 #include <windows.h>
 
 #include <array>
@@ -17,6 +24,8 @@ constexpr DWORD kObjectInterfaces = 7;
 constexpr DWORD kParameterReadWrite = 0;
 constexpr DWORD kMetricOffset = 28;
 
+using InitializeIpInterfaceEntryCall = VOID(WINAPI*)(MIB_IPINTERFACE_ROW* row);
+using GetIpInterfaceEntryCall = DWORD(WINAPI*)(MIB_IPINTERFACE_ROW* row);
 using ConvertIndexToLuidCall = DWORD(WINAPI*)(ULONG interfaceIndex, uint64_t* luid);
 using NsiGetParameterCall = DWORD(WINAPI*)(DWORD store, const void* moduleId, DWORD object,
                                            const void* key, DWORD keySize, DWORD parameterType,
@@ -71,6 +80,31 @@ Status ReadInterfaceMetric(uint64_t luid, uint32_t* metric) {
   }
   return getParameter(kStoreActive, kIpv4ModuleId.data(), kObjectInterfaces, &luid, sizeof luid,
                       kParameterReadWrite, metric, sizeof *metric, kMetricOffset);
+}
+
+// "InitializeIpInterfaceEntry must be used to initialize the fields of a MIB_IPINTERFACE_ROW
+// structure entry with default values"; then Family and InterfaceLuid name the interface, and
+// Metric holds its metric on success.
+// https://learn.microsoft.com/en-us/windows/win32/api/netioapi/nf-netioapi-getipinterfaceentry
+Status ReadIpInterfaceEntryMetric(uint64_t luid, uint32_t* metric) {
+  LoadedLibrary iphlpapi(L"Iphlpapi.dll");
+  if (!iphlpapi.loaded()) {
+    return GetLastError();
+  }
+  auto initialize = iphlpapi.Find<InitializeIpInterfaceEntryCall>("InitializeIpInterfaceEntry");
+  auto get = iphlpapi.Find<GetIpInterfaceEntryCall>("GetIpInterfaceEntry");
+  if (initialize == nullptr || get == nullptr) {
+    return GetLastError();
+  }
+  MIB_IPINTERFACE_ROW row;
+  initialize(&row);
+  row.Family = AF_INET;
+  row.InterfaceLuid.Value = luid;
+  const DWORD status = get(&row);
+  if (status == NO_ERROR) {
+    *metric = row.Metric;
+  }
+  return status;
 }
 
 }  // namespace korvel

@@ -13,4 +13,8 @@ namespace korvel {
 Status LuidOfInterfaceIndex(uint32_t interfaceIndex, uint64_t* luid);
 Status ReadInterfaceMetric(uint64_t luid, uint32_t* metric);
 
+// The interface's IPv4 metric by the documented GetIpInterfaceEntry (iphlpapi.dll, Vista and
+// later, looked up by name like the conversion).
+Status ReadIpInterfaceEntryMetric(uint64_t luid, uint32_t* metric);
+
 }  // namespace korvel

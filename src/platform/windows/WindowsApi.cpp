@@ -33,12 +33,24 @@ DWORD SystemInterfaceMetric(uint64_t luid, DWORD* metric) {
   return status;
 }
 
+DWORD SystemIpInterfaceEntryMetric(uint64_t luid, DWORD* metric) {
+  uint32_t read = 0;
+  const DWORD status = ReadIpInterfaceEntryMetric(luid, &read);
+  *metric = read;
+  return status;
+}
+
+ULONGLONG SystemTickCount64() {
+  return ::GetTickCount64();
+}
+
 }  // namespace
 
 const WindowsApi& SystemWindowsApi() {
-  static const WindowsApi api{SystemGetIpForwardTable,    SystemCreateIpForwardEntry,
-                              SystemDeleteIpForwardEntry, SystemGetAdaptersInfo,
-                              SystemLuidOfInterfaceIndex, SystemInterfaceMetric};
+  static const WindowsApi api{SystemGetIpForwardTable,      SystemCreateIpForwardEntry,
+                              SystemDeleteIpForwardEntry,   SystemGetAdaptersInfo,
+                              SystemLuidOfInterfaceIndex,   SystemInterfaceMetric,
+                              SystemIpInterfaceEntryMetric, SystemTickCount64};
   return api;
 }
 

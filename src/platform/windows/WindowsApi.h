@@ -10,7 +10,8 @@
 namespace korvel {
 
 // The calls the Windows layer makes at the platform's edge, one entry each: IP Helper's table and
-// adapter reads and route writes, and the interface metric from the network store. The layer
+// adapter reads and route writes, the interface metric from the network store and from the
+// documented GetIpInterfaceEntry, and the system's tick count in milliseconds. The layer
 // reaches the system only through such a table, so that tests can put in its place a stand-in
 // that keeps Windows' own rules where Wine's calls are stubs.
 struct WindowsApi {
@@ -20,6 +21,8 @@ struct WindowsApi {
   DWORD (*getAdaptersInfo)(IP_ADAPTER_INFO* adapters, ULONG* size);
   DWORD (*convertInterfaceIndexToLuid)(ULONG interfaceIndex, uint64_t* luid);
   DWORD (*getInterfaceMetric)(uint64_t luid, DWORD* metric);
+  DWORD (*getIpInterfaceEntryMetric)(uint64_t luid, DWORD* metric);
+  ULONGLONG (*tickCount64)();
 };
 
 // The system's own calls: iphlpapi.dll, and the network store (nsi.dll) looked up at each use.

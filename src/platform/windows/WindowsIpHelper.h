@@ -36,7 +36,8 @@ class WindowsIpHelper : public IpHelper {
   // The platform row's own fields identify a Windows route: the key stays all zero, as in every
   // row this layer lists. A route created without a next hop is on-link, and Windows lists it as
   // a direct route (type 3) through an address of its interface: its type becomes 3 and its next
-  // hop stays 0, which stands for whatever address the listing shows.
+  // hop stays 0, which stands for whatever address the listing shows. Its age field holds the
+  // moment it is made (the tick count in seconds), for IsSameRoute to tell a younger look-alike.
   void IdentifyCreatedRoute(ForwardRow* row) const override;
   bool IsSameRoute(const ForwardRow& created, const ForwardRow& listed) const override;
   Status GetAdaptersInfo(AdapterInfo* adapters, uint32_t* size) override;

@@ -5,20 +5,18 @@
 #include "app/KorvelApp.h"
 #include "platform/RouteChangeRight.h"
 #include "platform/windows/WindowsProgramImage.h"
+#include "programs/windows/ProcessStart.h"
 #include "programs/windows/RouteWatcher.h"
-#include "programs/windows/WatcherProcess.h"
+#include "ui/win32/RouteWatchHint.h"
 #include "ui/win32/Win32DialogHost.h"
 
 namespace korvel {
 
 // The watcher is started before anything else of the program, and outlives the application
 // object: the dialog's teardown deletes and forgets the routes before the watcher's goodbye.
-int RunKorvel(HINSTANCE instance, IpHelper& platform) {
-  if (const std::optional<WatcherHandles> handles = WatcherHandlesOfThisProcess()) {
-    RunRouteWatcher(platform, *handles);
-    return 0;
-  }
-  RouteWatcher watcher;
+// The handler is given the watcher even when none could be started: it tries again at each note.
+int RunKorvel(HINSTANCE instance, IpHelper& platform, const wchar_t* watcherFileName) {
+  RouteWatcher watcher(PathBesideThisProgram(watcherFileName), MarkRoutesUnwatched);
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
@@ -27,7 +25,7 @@ int RunKorvel(HINSTANCE instance, IpHelper& platform) {
 
   WindowsProgramImage programImage;
   Win32DialogHost host(instance, ProcessMayChangeRoutes());
-  CKorvelApp app(platform, host, &programImage, watcher.Started() ? &watcher : nullptr);
+  CKorvelApp app(platform, host, &programImage, &watcher);
   app.InitInstance();
   return host.DialogFailed() ? 1 : 0;
 }

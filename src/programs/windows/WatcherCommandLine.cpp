@@ -20,13 +20,15 @@ std::optional<uintptr_t> DecimalNumber(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring WatcherCommandLine(const std::wstring& program, const WatcherHandles& handles) {
-  return L"\"" + program + L"\" " + kWatcherFlag + L" " + std::to_wstring(handles.pipe) + L" " +
+std::wstring WatcherCommandLine(const std::wstring& program, const WatcherHandles& handles,
+                                const wchar_t* flag) {
+  return L"\"" + program + L"\" " + flag + L" " + std::to_wstring(handles.pipe) + L" " +
          std::to_wstring(handles.process);
 }
 
-std::optional<WatcherHandles> ParseWatcherArguments(const std::vector<std::wstring>& arguments) {
-  if (arguments.size() != 4 || arguments[1] != kWatcherFlag) {
+std::optional<WatcherHandles> ParseWatcherArguments(const std::vector<std::wstring>& arguments,
+                                                    const wchar_t* flag) {
+  if (arguments.size() != 4 || arguments[1] != flag) {
     return std::nullopt;
   }
   const std::optional<uintptr_t> pipe = DecimalNumber(arguments[2]);

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "handler/RouteHandlerTable.h"
 #include "handler/TemporaryRoutes.h"
 #include "handler/WatcherNotes.h"
+#include "programs/windows/ProcessStart.h"
+#include "routing/RoutePrimitives.h"
 
 namespace korvel {
 
@@ -47,10 +50,64 @@ void ReadNotes(HANDLE pipe, WatcherNoteReader& reader) {
   }
 }
 
+// N.0.0.0 and 255.0.0.0 in network byte order: the first address byte is the lowest-addressed.
+bool IsClassANetwork(uint32_t destination, uint32_t mask) {
+  const auto* destinationBytes = reinterpret_cast<const uint8_t*>(&destination);
+  const auto* maskBytes = reinterpret_cast<const uint8_t*>(&mask);
+  return maskBytes[0] == 255 && maskBytes[1] == 0 && maskBytes[2] == 0 && maskBytes[3] == 0 &&
+         destinationBytes[1] == 0 && destinationBytes[2] == 0 && destinationBytes[3] == 0;
+}
+
+// The launching step: the watcher it starts inherits the same two handles, which keep their
+// values in the child; the step then ends, and the watcher has no living parent.
+int LaunchWatcher(const WatcherHandles& handles) {
+  const std::wstring program = OwnPath();
+  auto pipe = reinterpret_cast<HANDLE>(handles.pipe);
+  auto watched = reinterpret_cast<HANDLE>(handles.process);
+  if (program.empty() || GetFileType(pipe) != FILE_TYPE_PIPE) {
+    return 0;
+  }
+  HANDLE watcher = StartWithHandles(program, WatcherCommandLine(program, handles), {pipe, watched});
+  if (watcher == nullptr) {
+    return 0;
+  }
+  const DWORD id = GetProcessId(watcher);
+  CloseHandle(watcher);
+  return static_cast<int>(id);
+}
+
 }  // namespace
 
 std::optional<WatcherHandles> WatcherHandlesOfThisProcess() {
   return ParseWatcherArguments(Arguments());
+}
+
+int RunWatcherProgram(IpHelper& platform) {
+  const std::vector<std::wstring> arguments = Arguments();
+  if (const std::optional<WatcherHandles> launch = ParseWatcherArguments(arguments, kLaunchFlag)) {
+    return LaunchWatcher(*launch);
+  }
+  if (const std::optional<WatcherHandles> handles = ParseWatcherArguments(arguments)) {
+    RunRouteWatcher(platform, *handles);
+  }
+  return 0;
+}
+
+bool IsHandlersKindOfRoute(const ForwardRow& route) {
+  const bool throughGateway =
+      route.dwForwardType == kForwardTypeIndirect && route.dwForwardNextHop != 0;
+  const bool onLink = route.dwForwardType == kForwardTypeDirect && route.dwForwardNextHop == 0;
+  return IsClassANetwork(route.dwForwardDest, route.dwForwardMask) &&
+         route.dwForwardProto == kForwardProtoNetMgmt &&
+         route.dwForwardMetric1 == kHandlerRouteMetric && (throughGateway || onLink);
+}
+
+void DeleteHandlersRecordedRoutes(IpHelper& platform, const TemporaryRouteRecord& record) {
+  for (const ForwardRow& route : record.routes()) {
+    if (IsHandlersKindOfRoute(route)) {
+      DeleteCreatedRoute(platform, route);
+    }
+  }
 }
 
 void RunRouteWatcher(IpHelper& platform, const WatcherHandles& handles) {
@@ -75,7 +132,7 @@ void RunRouteWatcher(IpHelper& platform, const WatcherHandles& handles) {
   if (WaitForSingleObject(program, INFINITE) != WAIT_OBJECT_0) {
     return;
   }
-  DeleteRecordedRoutes(platform, reader.record());
+  DeleteHandlersRecordedRoutes(platform, reader.record());
 }
 
 }  // namespace korvel

@@ -5,5 +5,5 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   korvel::WindowsIpHelper platform;
-  return korvel::RunKorvel(instance, platform);
+  return korvel::RunKorvel(instance, platform, L"korvel-watcher.exe");
 }

@@ -4,6 +4,7 @@
 #include "platform/windows/WideText.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/RouteRightsHint.h"
+#include "ui/win32/RouteWatchHint.h"
 #include "ui/win32/WarningMessage.h"
 #include "ui/win32/resource.h"
 
@@ -50,6 +51,9 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND:
       return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case kRoutesUnwatchedMessage:
+      ExplainUnwatchedRoutes(window_, instance_);
+      return TRUE;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) != static_cast<WPARAM>(kIdmAboutBox)) {
         return FALSE;
@@ -90,6 +94,7 @@ INT_PTR Win32DialogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
       return TRUE;
     case WM_DESTROY:
+      PublishMainDialog(nullptr, instance_);
       session_.reset();
       log_.Detach();
       return FALSE;
@@ -105,6 +110,7 @@ void Win32DialogView::OnInitDialog() {
   if (!mayChangeRoutes_) {
     ExplainMissingRouteRights(window_, instance_);
   }
+  PublishMainDialog(window_, instance_);
 }
 
 // A close that arrives while a handler waits on a message box (the box's own loop dispatches it)
