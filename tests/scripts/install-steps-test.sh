@@ -41,11 +41,12 @@ else
 fi
 
 # Every file of the build tree that the install copies (as its install scripts list them) is
-# one that scripts/run.sh's `cmake --build build` makes, the target "all".
+# one that scripts/run.sh's `cmake --build build` makes: a file of the target "all"'s graph.
 copied=$(find "$fresh" -name cmake_install.cmake -exec grep -hE '^ *file\(INSTALL .* FILES ' {} + |
   sed 's/.* FILES //' | grep -oE '"[^"]+"' | tr -d '"' | grep "^$fresh/" | sed "s|^$fresh/||" |
   sort -u)
-built=$(cd "$fresh" && cmake --build . -- -t inputs all 2>/dev/null | sort -u)
+built=$(cd "$fresh" && ninja -t graph all | grep -oE 'label="[^"]+"' | sed 's/^label="//; s/"$//' |
+  sort -u)
 unbuilt=$(comm -23 <(echo "$copied") <(echo "$built"))
 if [ -z "$copied" ]; then
   fail "scripts/run.sh's build makes every file the install copies" "no copied files found"
