@@ -1,7 +1,7 @@
 // The multipath rebuild: every multipath route of one datagram that the parser accepts is
 // rebuilt with all its next hops and without each one in turn, and the rebuilt request must read
-// back as the same route less exactly that hop (one hop left: as a plain route); otherwise removing one next hop would change or
-// delete another route.
+// back as the same route less exactly that hop (one hop left: as a plain route); otherwise removing
+// one next hop would change or delete another route.
 #include <linux/rtnetlink.h>
 
 #include <algorithm>

@@ -21,14 +21,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netns/RawRoute.h"
 #include "platform/linux/LinuxIpHelper.h"
+#include "platform/linux/netlink/NetlinkSocket.h"
+#include "platform/linux/route/RouteDump.h"
+#include "platform/linux/route/RouteRebuild.h"
 #include "routing/ClassARoutes.h"
 #include "routing/RoutePrimitives.h"
 #include "support/NetworkNamespace.h"
@@ -100,6 +106,7 @@ class Case {
   std::string ObjectCommands();
   std::string AdministratorCommands(uint32_t most);
   void MaybeTwin();
+  void MaybeCopyOfAnAdministratorsRoute();
   Snapshot Take();
   std::string CheckDeleted(const Snapshot& before, const Snapshot& after, const std::string& target,
                            size_t targetAt);
@@ -113,6 +120,8 @@ class Case {
   ForwardRow created_;
   bool korvelsMade_ = false;
   std::vector<uint32_t> twinFlags_;
+  // Copies of administrators' routes with hidden flags: each as dumped, and its flags.
+  std::vector<std::pair<std::vector<uint32_t>, uint32_t>> copies_;
   Path path_ = Path::kHandlerRemove;
   bool deleted_ = false;
   Snapshot before_;
@@ -258,6 +267,68 @@ void Case::MaybeTwin() {
 // ip's text, not its JSON: the JSON of an encapsulated route has two "dst" keys, and a JSON
 // reader keeps only one. A route is a line and its indented continuation lines (its next hops);
 // the lines of `nexthop show` start with "id ".
+// The dumped route rebuilt as a create (or, with placement kOnlyAsk, a question) carrying flags.
+int SendCopy(const std::vector<uint32_t>& dumped, uint16_t placement, uint32_t flags) {
+  using namespace linux_platform;
+  std::optional<NetlinkRequest> request;
+  if (Error error = BuildExistenceProbe(*reinterpret_cast<const nlmsghdr*>(dumped.data()), request);
+      error != kOk) {
+    return error;
+  }
+  nlmsghdr* message = request->Complete();
+  if (message == nullptr) {
+    return EMSGSIZE;
+  }
+  message->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | placement;
+  static_cast<rtmsg*>(mnl_nlmsg_get_payload(message))->rtm_flags |= flags;
+  NetlinkSocket socket;
+  if (Error error = socket.Open(); error != kOk) {
+    return error;
+  }
+  NetlinkConnection connection(socket);
+  return connection.Command(*request);
+}
+
+// A copy, with a hidden flag, of a random route of the main table to 12.0.0.0/8 (a multipath
+// route among them), ahead of its equals or behind them.
+void Case::MaybeCopyOfAnAdministratorsRoute() {
+  if (!Chance(25)) {
+    return;
+  }
+  using namespace linux_platform;
+  std::vector<std::vector<uint32_t>> routes;
+  NetlinkSocket socket;
+  if (socket.Open() != kOk) {
+    return;
+  }
+  NetlinkConnection connection(socket);
+  (void)VisitIpv4Routes(
+      connection, RT_TABLE_MAIN,
+      [&](const RouteFacts& facts, const nlmsghdr& message) {
+        if (facts.destination == 0x0000000C && facts.prefixLength == 8) {
+          routes.emplace_back((message.nlmsg_len + 3) / 4);
+          std::memcpy(routes.back().data(), &message, message.nlmsg_len);
+        }
+        return kOk;
+      },
+      [&] { routes.clear(); });
+  if (routes.empty()) {
+    return;
+  }
+  const size_t chosen = Pick(static_cast<uint32_t>(routes.size()));
+  const uint32_t flags = kHiddenRouteFlags[Pick(std::size(kHiddenRouteFlags))];
+  const bool ahead = Chance(50);
+  const int error = SendCopy(routes[chosen], ahead ? kAhead : kBehind, flags);
+  std::ostringstream line;
+  line << "raw rtnetlink: a copy of route " << chosen << " of 12.0.0.0/8 in table main (dump order)"
+       << " with rtm_flags 0x" << std::hex << flags << std::dec << ", "
+       << (ahead ? "ahead" : "behind") << ": error " << error;
+  Say(line.str());
+  if (error == 0) {
+    copies_.emplace_back(routes[chosen], flags);
+  }
+}
+
 Snapshot Case::Take() {
   Snapshot snapshot;
   std::istringstream out(Batch("route show table all\nnexthop show\n", true));
@@ -273,6 +344,9 @@ Snapshot Case::Take() {
   snapshot.exact.push_back(RowRouteExists(created_));
   for (uint32_t flags : twinFlags_) {
     snapshot.exact.push_back(RowRouteExists(created_, flags));
+  }
+  for (const auto& [dumped, flags] : copies_) {
+    snapshot.exact.push_back(SendCopy(dumped, kOnlyAsk, flags) == EEXIST);
   }
   return snapshot;
 }
@@ -405,6 +479,7 @@ std::string Case::Run() {
     Batch(after);
   }
   MaybeTwin();
+  MaybeCopyOfAnAdministratorsRoute();
   path_ = static_cast<Path>(Pick(3));
   if (!korvelsMade_ && path_ != Path::kClassARemove) {
     path_ = Path::kClassARemove;  // the handler records only a route it made
