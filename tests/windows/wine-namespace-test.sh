@@ -217,7 +217,6 @@ check "grown, Clear keeps its distance to the edges" "$(moved "$clear_box" 200 1
   "$(drive box 1008)"
 drive size "$width" "$height"
 sleep 1
-echo "back at the opening size: $(drive geometry), opened at $opening"
 check "back at the opening size, the log is where the template puts it" "$log_box" \
   "$(drive box 1000)"
 
