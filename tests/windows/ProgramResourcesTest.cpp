@@ -161,8 +161,10 @@ TEST(ProgramResourcesTest, TheMainDialogHasItsControlsInTabOrder) {
   EXPECT_EQ(dialog.pointSize, 8);
   EXPECT_EQ(dialog.cx, 570);
   EXPECT_EQ(dialog.cy, 271);
+  // Minimisable and enlargeable by its frame (never below this size: WM_GETMINMAXINFO), never
+  // maximised.
   EXPECT_EQ(dialog.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | DS_MODALFRAME),
-            static_cast<DWORD>(WS_MINIMIZEBOX | DS_MODALFRAME));
+            static_cast<DWORD>(WS_MINIMIZEBOX | WS_THICKFRAME | DS_MODALFRAME));
   const std::vector<int> expectedIds = {kIdOk,
                                         kIdLogView,
                                         kIdSrcIp,

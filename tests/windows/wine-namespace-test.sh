@@ -169,7 +169,10 @@ check "Ctrl+A, Ctrl+C copy the log's lines" "$expected_log" "$keyboard_copy"
 
 # --- The log readable to the end: the whole of a cut-off row in a tooltip (none for a row that
 # fits), the context menu's Copy and Select All against the clipboard.
-first_row=$(head -1 <<<"$expected_log")
+# The longest row is the one the log cuts off (Wine's log font is narrow enough for the others).
+longest=$(awk '{ if (length($0) > length(best)) { best = $0; at = NR - 1 } } END { print at }' \
+  <<<"$expected_log")
+longest_row=$(sed -n "$((longest + 1))p" <<<"$expected_log")
 fitting_row=$(($(grep -n -m1 -- '^-------------------------------$' <<<"$expected_log" | cut -d: -f1) - 1))
 hover_tip() {  # hover_tip <row>: the tooltip once the pointer has rested on the row
   read -r x y <<<"$(drive row "$1")"
@@ -177,16 +180,16 @@ hover_tip() {  # hover_tip <row>: the tooltip once the pointer has rested on the
   sleep 2
   drive tooltip
 }
-check "a pointer resting on a cut-off row shows it whole" "$first_row" "$(hover_tip 0)"
+check "a pointer resting on a cut-off row shows it whole" "$longest_row" "$(hover_tip "$longest")"
 check "a row that fits shows no tooltip" "-" "$(hover_tip "$fitting_row")"
-read -r x y <<<"$(drive row 0)"
+read -r x y <<<"$(drive row "$longest")"
 xdotool mousemove "$x" "$y" click 1
 sleep 0.5
 xdotool click 3
 sleep 1
 xdotool key c
 sleep 1
-check "the log's context menu copies the selected row" "$first_row" "$(drive clipboard)"
+check "the log's context menu copies the selected row" "$longest_row" "$(drive clipboard)"
 xdotool click 3
 sleep 1
 xdotool key a

@@ -43,13 +43,12 @@ void GrowingLayout::Apply(int clientWidth, int clientHeight) const {
       GrownLayout(rects, growing_, templateClient_, {clientWidth, clientHeight});
   HDWP moves = BeginDeferWindowPos(static_cast<int>(places_.size()));
   for (size_t i = 0; i < places_.size() && moves != nullptr; ++i) {
-    const LayoutRect& from = places_[i].rect;
-    // A combo box's height is that of its open list: a control that keeps its size is only
-    // moved, so that no height read from the screen replaces the template's.
-    const bool sameSize = grown[i].width == from.width && grown[i].height == from.height;
-    moves = DeferWindowPos(moves, places_[i].control, nullptr, grown[i].x, grown[i].y,
-                           grown[i].width, grown[i].height,
-                           SWP_NOZORDER | SWP_NOACTIVATE | (sameSize ? SWP_NOSIZE : 0));
+    // Only the log changes size. A combo box's height is that of its open list, so the others
+    // are only moved: no height read from the screen replaces the template's.
+    const UINT keepSize = i == growing_ ? 0 : SWP_NOSIZE;
+    moves =
+        DeferWindowPos(moves, places_[i].control, nullptr, grown[i].x, grown[i].y, grown[i].width,
+                       grown[i].height, SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
   }
   if (moves != nullptr) {
     EndDeferWindowPos(moves);

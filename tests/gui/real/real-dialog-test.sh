@@ -21,6 +21,12 @@ if [ -z "${KORVEL_REAL_DIALOG_NAMESPACE:-}" ]; then
 fi
 
 korvel=$1 observer=$2 reader=$3
+for tool in Xvfb xdotool xprop; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (packages xvfb, xdotool, x11-utils)"
+    exit 77
+  fi
+done
 work=$(mktemp -d /tmp/korvel-real-dialog.XXXXXX)
 seen=$work/seen
 failures=0
