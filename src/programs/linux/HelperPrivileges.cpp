@@ -97,14 +97,34 @@ constexpr std::initializer_list<int> kAllowedCalls = {
 #endif
 #ifdef KORVEL_HELPER_SANITIZED
 constexpr std::initializer_list<int> kSanitizerCalls = {
-    SCMP_SYS(openat),    SCMP_SYS(fstat),       SCMP_SYS(newfstatat), SCMP_SYS(lseek),
-    SCMP_SYS(readlink),  SCMP_SYS(sigaltstack), SCMP_SYS(prctl),      SCMP_SYS(getrlimit),
-    SCMP_SYS(prlimit64), SCMP_SYS(tgkill),      SCMP_SYS(getppid),    SCMP_SYS(ptrace),
-    SCMP_SYS(wait4),     SCMP_SYS(pread64),     SCMP_SYS(uname),      SCMP_SYS(statx),
+    SCMP_SYS(openat),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(lseek),
+    SCMP_SYS(readlink),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(prctl),
+    SCMP_SYS(getrlimit),
+    SCMP_SYS(prlimit64),
+    SCMP_SYS(tgkill),
+    SCMP_SYS(getppid),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(wait4),
+    SCMP_SYS(pread64),
+    SCMP_SYS(uname),
+    SCMP_SYS(statx),
     SCMP_SYS(getrusage),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(gettid),
+    SCMP_SYS(getpid),
+    // the leak checker stops the world from a task of its own, which is not a thread
+    SCMP_SYS(clone),
 };
+constexpr bool kThreadsOnly = false;
 #else
 constexpr std::initializer_list<int> kSanitizerCalls = {};
+constexpr bool kThreadsOnly = true;
 #endif
 
 Error InstallTheFilter() {
@@ -130,7 +150,7 @@ Error InstallTheFilter() {
   if (result == 0) {
     result = seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
   }
-  if (result == 0) {
+  if (result == 0 && kThreadsOnly) {
     result = seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                               SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
   }
