@@ -115,16 +115,27 @@ constexpr std::initializer_list<int> kSanitizerCalls = {
     SCMP_SYS(statx),
     SCMP_SYS(getrusage),
     SCMP_SYS(getdents64),
+    SCMP_SYS(getdents),
     SCMP_SYS(sched_yield),
     SCMP_SYS(gettid),
     SCMP_SYS(getpid),
+    SCMP_SYS(sched_getaffinity),
+    // the undefined-behaviour checker probes memory through a pipe; reports look at the terminal
+    SCMP_SYS(pipe2),
+    SCMP_SYS(pipe),
+    SCMP_SYS(open),
+    SCMP_SYS(ioctl),
     // the leak checker stops the world from a task of its own, which is not a thread
     SCMP_SYS(clone),
 };
 constexpr bool kThreadsOnly = false;
+// Giving up capabilities makes a process undumpable, and the leak checker's task could then no
+// longer attach to the helper's threads to look at them.
+constexpr bool kStayDumpable = true;
 #else
 constexpr std::initializer_list<int> kSanitizerCalls = {};
 constexpr bool kThreadsOnly = true;
+constexpr bool kStayDumpable = false;
 #endif
 
 Error InstallTheFilter() {
@@ -175,6 +186,9 @@ Error KeepOnlyTheRightToChangeRoutes() {
   }
   if (Error error = KeepOneCapability(); error != kOk) {
     return error;
+  }
+  if (kStayDumpable && prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) {
+    return LastErrno();
   }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
     return LastErrno();
