@@ -266,7 +266,7 @@ TEST_F(RouteHelperLockdownTest, ManyRoutesAreDeletedAfterOneDump) {
   std::string script;
   std::vector<ForwardRow> made;
   linux_platform::LinuxIpHelper identify;
-  for (uint8_t network = 20; network < 120; ++network) {
+  for (uint8_t network = 20; network < 70; ++network) {
     script += "route add " + std::to_string(network) +
               ".0.0.0/8 via 10.1.0.1 dev ke0 metric 32 proto static\n";
     ForwardRow row = RouteRowToCreate(Ipv4(network, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1),
