@@ -36,6 +36,12 @@ std::optional<Status> RouteHelperSession::Serve(std::span<const uint8_t> record)
     case RequestKind::kForget:
       temporaryRoutes_.Forgotten(request->row);
       return kStatusOk;
+    case RequestKind::kAdopt:
+      if (temporaryRoutes_.routes().size() >= kMostTemporaryRoutes) {
+        return kErrorAccessDenied;
+      }
+      temporaryRoutes_.Created(request->row);
+      return kStatusOk;
     case RequestKind::kGoodbye:
       saidGoodbye_ = true;
       return std::nullopt;
