@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t recorded = session.temporaryRoutes().routes().size();
     KORVEL_FUZZ_CHECK(recorded <= route_helper::kMostTemporaryRoutes);
     if (recorded > recordedBefore) {
-      KORVEL_FUZZ_CHECK(read->temporary &&
+      KORVEL_FUZZ_CHECK((read->temporary || read->kind == route_helper::RequestKind::kAdopt) &&
                         session.temporaryRoutes().routes().back().dwForwardMetric1 ==
                             kHandlerRouteMetric);
     }

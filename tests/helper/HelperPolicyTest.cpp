@@ -52,6 +52,20 @@ Request DeleteOf(uint32_t destination, uint8_t prefixLength, uint8_t protocol = 
   return request;
 }
 
+// An adopted route is remembered as made here, and counts against the cap.
+TEST(AdoptedRoute, IsRememberedAsTemporaryUpToTheCap) {
+  RecordingIpHelper platform;
+  route_helper::RouteHelperSession session(platform);
+  Request adopt = AdoptRequest();
+  for (size_t held = 0; held < route_helper::kMostTemporaryRoutes; ++held) {
+    adopt.row.dwForwardDest = Ipv4(static_cast<uint8_t>(1 + held % 126), 0, 0, 0);
+    ASSERT_EQ(session.Serve(EncodeRequest(adopt)), kStatusOk);
+  }
+  EXPECT_EQ(session.temporaryRoutes().routes().front().dwForwardDest, Ipv4(1, 0, 0, 0));
+  EXPECT_EQ(session.Serve(EncodeRequest(adopt)), kErrorAccessDenied);
+  EXPECT_TRUE(platform.createRequests.empty());
+}
+
 Request AsForget(Request request) {
   request.kind = route_helper::RequestKind::kForget;
   return request;
@@ -90,6 +104,9 @@ std::vector<PolicyCase> RefusedCases() {
       {"ForgetOfAnotherMakersRoute",
        WithKey(ForgetRequest(), [](auto& key) { key.protocol = RTPROT_BOOT; })},
       {"ForgetOfAHostRoute", AsForget(DeleteOf(Ipv4(8, 8, 8, 8), 32))},
+      {"AdoptOfAnotherMakersRoute",
+       WithKey(AdoptRequest(), [](auto& key) { key.protocol = RTPROT_BOOT; })},
+      {"AdoptOfAnOtherTablesRoute", WithKey(AdoptRequest(), [](auto& key) { key.table = 100; })},
   };
 }
 
@@ -127,6 +144,7 @@ std::vector<PolicyCase> AllowedCases() {
       {"RemoveOfAConnectedClassA", DeleteOf(Ipv4(10, 0, 0, 0), 24, RTPROT_KERNEL)},
       {"RemoveOfTheDefaultRoute", DeleteOf(0, 0, RTPROT_DHCP)},
       {"Forget", ForgetRequest()},
+      {"Adopt", AdoptRequest()},
       {"Goodbye", GoodbyeRequest()},
   };
 }

@@ -47,6 +47,10 @@ inline route_helper::Request ForgetRequest() {
   return {route_helper::RequestKind::kForget, false, ListedRow()};
 }
 
+inline route_helper::Request AdoptRequest() {
+  return {route_helper::RequestKind::kAdopt, false, ListedRow()};
+}
+
 inline route_helper::Request GoodbyeRequest() {
   return {route_helper::RequestKind::kGoodbye, false, ForwardRow{}};
 }

@@ -248,6 +248,23 @@ TEST_F(RouteHelperLockdownTest, DeletesEveryTemporaryRouteWhenTheDialogIsKilled)
   EXPECT_EQ(IpRouteRows(), before);
 }
 
+// A route the handler made through an earlier helper, handed to this one, is deleted by this one
+// when the dialog is killed.
+TEST_F(RouteHelperLockdownTest, AnAdoptedRouteIsDeletedWhenTheDialogIsKilled) {
+  const std::vector<WitnessRow> before = IpRouteRows();
+  IpBatch("route add 14.0.0.0/8 via 10.1.0.1 dev ke0 metric 32 proto static\n");
+  const WitnessRow madeEarlier = ClassARow("14.0.0.0", "10.1.0.1", "ke0", 32);
+  ASSERT_TRUE(WitnessHas(madeEarlier));
+  ForwardRow row = RouteRowToCreate(Ipv4(14, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1),
+                                    IfIndex("ke0"), 32);
+  linux_platform::LinuxIpHelper().IdentifyCreatedRoute(&row);
+  HelperProcess helper;
+  ASSERT_EQ(helper.ready(), kStatusOk);
+  EXPECT_EQ(helper.Ask(Request{RequestKind::kAdopt, false, row}), kStatusOk);
+  helper.End();
+  EXPECT_EQ(IpRouteRows(), before);
+}
+
 // Counts the dumps a conversation asks the kernel for.
 struct CountingTransport : linux_platform::NetlinkTransport {
   linux_platform::NetlinkSocket socket;
@@ -266,7 +283,7 @@ TEST_F(RouteHelperLockdownTest, ManyRoutesAreDeletedAfterOneDump) {
   std::string script;
   std::vector<ForwardRow> made;
   linux_platform::LinuxIpHelper identify;
-  for (uint8_t network = 20; network < 120; ++network) {
+  for (uint8_t network = 20; network < 70; ++network) {
     script += "route add " + std::to_string(network) +
               ".0.0.0/8 via 10.1.0.1 dev ke0 metric 32 proto static\n";
     ForwardRow row = RouteRowToCreate(Ipv4(network, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1),

@@ -76,7 +76,7 @@ bool PolicyAllows(const Request& request) {
     case RequestKind::kDelete:
       return IsDialogsDelete(request.row);
     case RequestKind::kForget:
-    case RequestKind::kGuard:
+    case RequestKind::kAdopt:
       return IsHandlersRoute(request.row);
     case RequestKind::kGoodbye:
       return true;

@@ -18,8 +18,8 @@ namespace korvel::route_helper {
 //   through a unicast gateway or, for a gateway of 0.0.0.0, on-link.
 // - A delete is "Remove"'s (the first main-table route to N.0.0.0, whatever its mask) or one of
 //   the dialog's own routes: a main-table route whose destination is N.0.0.0.
-// - A temporary route (a create marked temporary, a forget) is the route handler's: a create of
-//   the kind above with the handler's metric, or that route as the table lists it.
+// - A temporary route (a create marked temporary, a forget, an adopt) is the route handler's: a
+//   create of the kind above with the handler's metric, or that route as the table lists it.
 
 // The status of a request that is well formed but more than the dialog asks for.
 constexpr Status kErrorAccessDenied = 5;

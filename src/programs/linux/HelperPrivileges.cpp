@@ -97,14 +97,45 @@ constexpr std::initializer_list<int> kAllowedCalls = {
 #endif
 #ifdef KORVEL_HELPER_SANITIZED
 constexpr std::initializer_list<int> kSanitizerCalls = {
-    SCMP_SYS(openat),    SCMP_SYS(fstat),       SCMP_SYS(newfstatat), SCMP_SYS(lseek),
-    SCMP_SYS(readlink),  SCMP_SYS(sigaltstack), SCMP_SYS(prctl),      SCMP_SYS(getrlimit),
-    SCMP_SYS(prlimit64), SCMP_SYS(tgkill),      SCMP_SYS(getppid),    SCMP_SYS(ptrace),
-    SCMP_SYS(wait4),     SCMP_SYS(pread64),     SCMP_SYS(uname),      SCMP_SYS(statx),
+    SCMP_SYS(openat),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(lseek),
+    SCMP_SYS(readlink),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(prctl),
+    SCMP_SYS(getrlimit),
+    SCMP_SYS(prlimit64),
+    SCMP_SYS(tgkill),
+    SCMP_SYS(getppid),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(wait4),
+    SCMP_SYS(pread64),
+    SCMP_SYS(uname),
+    SCMP_SYS(statx),
     SCMP_SYS(getrusage),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(getdents),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(gettid),
+    SCMP_SYS(getpid),
+    SCMP_SYS(sched_getaffinity),
+    // the undefined-behaviour checker probes memory through a pipe; reports look at the terminal
+    SCMP_SYS(pipe2),
+    SCMP_SYS(pipe),
+    SCMP_SYS(open),
+    SCMP_SYS(ioctl),
+    // the leak checker stops the world from a task of its own, which is not a thread
+    SCMP_SYS(clone),
 };
+constexpr bool kThreadsOnly = false;
+// Giving up capabilities makes a process undumpable, and the leak checker's task could then no
+// longer attach to the helper's threads to look at them.
+constexpr bool kStayDumpable = true;
 #else
 constexpr std::initializer_list<int> kSanitizerCalls = {};
+constexpr bool kThreadsOnly = true;
+constexpr bool kStayDumpable = false;
 #endif
 
 Error InstallTheFilter() {
@@ -130,7 +161,7 @@ Error InstallTheFilter() {
   if (result == 0) {
     result = seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
   }
-  if (result == 0) {
+  if (result == 0 && kThreadsOnly) {
     result = seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                               SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
   }
@@ -155,6 +186,9 @@ Error KeepOnlyTheRightToChangeRoutes() {
   }
   if (Error error = KeepOneCapability(); error != kOk) {
     return error;
+  }
+  if (kStayDumpable && prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) {
+    return LastErrno();
   }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
     return LastErrno();

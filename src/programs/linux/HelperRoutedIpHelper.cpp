@@ -65,7 +65,7 @@ bool HelperRoutedIpHelper::HandOver() {
   }
   for (const ForwardRow& route : made_.routes()) {
     if (Lists(*this, buffer, route) &&
-        helper_.Ask(Request{RequestKind::kGuard, false, route}) != kStatusOk &&
+        helper_.Ask(Request{RequestKind::kAdopt, false, route}) != kStatusOk &&
         !helper_.running()) {
       return false;
     }

@@ -142,7 +142,7 @@ std::optional<ForwardRow> CheckedRow(RequestKind kind, const ForwardRow& row) {
       return CheckedRowToCreate(row);
     case RequestKind::kDelete:
     case RequestKind::kForget:
-    case RequestKind::kGuard:
+    case RequestKind::kAdopt:
       return CheckedListedRow(row);
     case RequestKind::kGoodbye:
       if (row == ForwardRow{}) {
@@ -155,7 +155,7 @@ std::optional<ForwardRow> CheckedRow(RequestKind kind, const ForwardRow& row) {
 
 bool IsKnownKind(uint16_t kind) {
   return kind >= static_cast<uint16_t>(RequestKind::kCreate) &&
-         kind <= static_cast<uint16_t>(RequestKind::kGuard);
+         kind <= static_cast<uint16_t>(RequestKind::kAdopt);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ enum class RequestKind : uint16_t {
   kDelete = 2,   // one route exactly as the dialog listed it
   kForget = 3,   // a temporary route the dialog no longer answers for; nothing is sent anywhere
   kGoodbye = 4,  // the dialog ends in order: its temporary routes are its own teardown's work
-  kGuard = 5,    // a temporary route an earlier helper made, handed to its successor to guard
+  kAdopt = 5,    // a temporary route an earlier helper made, handed on after that helper ended;
+                 // it is remembered as if made here, and nothing is sent anywhere
 };
 
 struct Request {
@@ -33,7 +34,7 @@ struct Request {
   // its goodbye.
   bool temporary = false;
   // kCreate: the row to make, as the route primitives build it (no key). kDelete: the row as the
-  // table listed it, key included. kForget, kGuard: the route as its creation was identified.
+  // table listed it, key included. kForget, kAdopt: the route as its creation was identified.
   ForwardRow row;
 };
 

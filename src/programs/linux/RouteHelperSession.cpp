@@ -36,11 +36,10 @@ std::optional<Status> RouteHelperSession::Serve(std::span<const uint8_t> record)
     case RequestKind::kForget:
       temporaryRoutes_.Forgotten(request->row);
       return kStatusOk;
-    case RequestKind::kGuard:
+    case RequestKind::kAdopt:
       if (temporaryRoutes_.routes().size() >= kMostTemporaryRoutes) {
         return kErrorAccessDenied;
       }
-      // Recorded only: the end deletes it only while the table lists it exactly as made.
       temporaryRoutes_.Created(request->row);
       return kStatusOk;
     case RequestKind::kGoodbye:
