@@ -26,9 +26,9 @@ void CKorvelDlg::OnHandlerAdd() {
     return;
   }
   // The selected address names the adapter among those that share the gateway.
-  const int selection = m_LogView->GetSrcIpCurSel();
+  const int selection = m_view->GetSrcIpCurSel();
   const TAdapterData_Tag* selected =
-      selection < 0 ? nullptr : m_adapterList.RecordAt(m_LogView->GetSrcIpItemData(selection));
+      selection < 0 ? nullptr : m_adapterList.RecordAt(m_view->GetSrcIpItemData(selection));
   bool created = m_RouteHandlerTable.Add(m_nCAI, m_strGate, selected);
   std::string line = created ? "SUCCEED Handler Add CAI:" : "* FAIL Handler Add CAI:";
   line += std::to_string(m_nCAI) + "  Gate: " + m_strGate;
