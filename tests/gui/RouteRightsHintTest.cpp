@@ -53,9 +53,9 @@ TEST(RouteRightsHint, WithoutTheRightTheFourRouteChangingButtonsSayWhy) {
   const SeenDialog seen = OpenAndPress(false);
   for (const int id : kRouteChangingButtons) {
     EXPECT_EQ(seen.toolTips.at(id),
-              "Changing routes needs administrator rights (CAP_NET_ADMIN), which Korvel asks "
-              "for through pkexec and its route helper; one of them is not installed. Start "
-              "Korvel with sudo.")
+              "Changing routes needs administrator rights (CAP_NET_ADMIN), which only Korvel's "
+              "route helper holds, started through pkexec for a user; one of them is not "
+              "installed.")
         << "button " << id;
   }
   for (const int id : kOtherButtons) {

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "adapters/AdapterList.h"
@@ -158,6 +161,57 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogGoes,
                          ::testing::Values(ClientEnd{"KilledWithoutGoodbye", false, true},
                                            ClientEnd{"OrderlyGoodbye", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The child's helper, a child of its own whose name the kernel keeps cut to 15 characters.
+pid_t OwnHelper() {
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid;
+    std::string name;
+    std::string state;
+    pid_t parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == getpid() &&
+        name == "(korvel-route-he)") {
+      return std::stoi(pid);
+    }
+  }
+  return 0;
+}
+
+// The helper that made the handler's route is killed; the one started after it is handed the
+// route and deletes it when the dialog goes in turn. Without the hand-over the route would stay.
+TEST_F(RouteHelperKernelTest, AHelperThatReplacesAKilledOneDeletesTheRouteItWasHanded) {
+  const std::vector<WitnessRow> before = IpRouteRows();
+  const uint32_t ifIndex = IfIndex("ke0");
+  const pid_t dialog = fork();
+  ASSERT_GE(dialog, 0);
+  if (dialog == 0) {
+    RouteHelperChild helper(HelperCommand());
+    HelperRoutedIpHelper platform(helper);
+    ForwardRow created;
+    if (platform.SocketStartup() != kStatusOk || !Started(helper) ||
+        !AddRoute(platform, Ipv4(12, 0, 0, 0), Ipv4(255, 0, 0, 0), Ipv4(10, 1, 0, 1), ifIndex, 32,
+                  &created, [&](const ForwardRow& intended) { platform.Creating(intended); })) {
+      _exit(2);
+    }
+    platform.Created(created);
+    pollfd ended = {helper.answerFd(), POLLIN, 0};
+    if (kill(OwnHelper(), SIGKILL) != 0 || poll(&ended, 1, 10000) <= 0) {
+      _exit(3);
+    }
+    helper.Settle();
+    if (helper.running() || !Started(helper) || !platform.HandOver()) {
+      _exit(4);
+    }
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(dialog, &status, 0), dialog);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed at step " << WEXITSTATUS(status);
+  EXPECT_TRUE(WaitFor(HandlerRoute(), false)) << "the second helper did not delete it";
+  EXPECT_EQ(IpRouteRows(), before);
+}
 
 // The helper's delete of a route that was replaced: the route in its place stays.
 TEST_F(RouteHelperKernelTest, ARouteThatReplacedTheHandlersStaysWhenTheDialogGoes) {

@@ -12,8 +12,8 @@ namespace korvel {
 
 QString RouteRightsToolTip() {
   return QStringLiteral(
-      "Changing routes needs administrator rights (CAP_NET_ADMIN), which Korvel asks for through "
-      "pkexec and its route helper; one of them is not installed. Start Korvel with sudo.");
+      "Changing routes needs administrator rights (CAP_NET_ADMIN), which only Korvel's route "
+      "helper holds, started through pkexec for a user; one of them is not installed.");
 }
 
 QString AuthorisationCancelledToolTip() {
