@@ -41,13 +41,15 @@ else
 fi
 
 # Every file of the build tree that the install copies (as its install scripts list them) is
-# one that scripts/run.sh's `cmake --build build` makes: a file of the target "all"'s graph.
+# one that scripts/run.sh's `cmake --build build` makes (a file of the target "all"'s graph), or
+# one its configure step already wrote (nothing has been built in this tree).
 copied=$(find "$fresh" -name cmake_install.cmake -exec grep -hE '^ *file\(INSTALL .* FILES ' {} + |
   sed 's/.* FILES //' | grep -oE '"[^"]+"' | tr -d '"' | grep "^$fresh/" | sed "s|^$fresh/||" |
   sort -u)
 built=$(cd "$fresh" && ninja -t graph all | grep -oE 'label="[^"]+"' | sed 's/^label="//; s/"$//' |
   sort -u)
-unbuilt=$(comm -23 <(echo "$copied") <(echo "$built"))
+unbuilt=$(comm -23 <(echo "$copied") <(echo "$built") |
+  while read -r file; do [ -e "$fresh/$file" ] || echo "$file"; done)
 if [ -z "$copied" ]; then
   fail "scripts/run.sh's build makes every file the install copies" "no copied files found"
 elif [ -n "$unbuilt" ]; then
