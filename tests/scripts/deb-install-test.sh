@@ -77,7 +77,8 @@ else
     "$(cat "$copyright")"
 fi
 
-# lintian, Debian's package checker: no error (its warnings are judged in the README).
+# lintian, Debian's package checker: no error. What it still says is information only (hardening
+# flags, a .comment section).
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
   status=$?
