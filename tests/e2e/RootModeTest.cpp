@@ -8,11 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "e2e/ProgramInNamespace.h"
@@ -34,33 +31,6 @@ void PrintTo(const AbruptEnd& end, std::ostream* out) {
 
 void Send(int signalNumber, RunningProgram& program) {
   ASSERT_EQ(kill(program.pid(), signalNumber), 0) << std::strerror(errno);
-}
-
-// The program's route helper, started directly: its child whose name is the helper's (as the
-// kernel keeps it, cut to 15 characters); 0 when it has none.
-pid_t HelperOf(pid_t program) {
-  for (const std::filesystem::directory_entry& entry :
-       std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-      continue;
-    }
-    // pid (comm) state ppid ...
-    const size_t open = line.find('(');
-    const size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) {
-      continue;
-    }
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == program && line.substr(open + 1, close - open - 1) == "korvel-route-he") {
-      return std::stoi(line.substr(0, open));
-    }
-  }
-  return 0;
 }
 
 class ProgramEndsAbruptly : public ProgramInNamespace,

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -198,6 +199,36 @@ void VirtualDisplay::Kill() {
     KillAndReap(pid_);
     pid_ = -1;
   }
+}
+
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
+  std::vector<pid_t> found;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+      continue;
+    }
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) {
+      continue;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && line.substr(open + 1, close - open - 1) == name.substr(0, 15)) {
+      found.push_back(std::stoi(line.substr(0, open)));
+    }
+  }
+  return found;
+}
+
+pid_t HelperOf(pid_t program) {
+  const std::vector<pid_t> helpers = ChildrenNamed(program, "korvel-route-helper");
+  return helpers.size() == 1 ? helpers.front() : 0;
 }
 
 }  // namespace korvel::test

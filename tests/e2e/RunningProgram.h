@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvel::test {
 
@@ -49,6 +50,12 @@ class RunningProgram {
 
 // "exit status N" or "killed by signal N (name)", for failure messages.
 std::string HowItEnded(int status);
+
+// The children of a process whose name, as the kernel keeps it (cut to 15 characters), is name's.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);
+
+// The program's route helper: its one child named korvel-route-helper; 0 when it has none or more.
+pid_t HelperOf(pid_t program);
 
 // A virtual X server on a display number it picks itself, listening on its local socket only.
 // Kill() ends it as a crash or a logout would end a desktop's server.
