@@ -136,10 +136,10 @@ void KorvelDialog::ConnectHandlers() {
   // Fields that do not read are told of at once, before the right is fetched for nothing; the
   // handler reads them again when it runs. A change the gate holds runs later only while this
   // window is still open.
-  const auto gated = [this](void (CKorvelDlg::*handler)()) -> std::function<void()> {
-    return [this, handler] {
+  const auto gated = [this](std::function<void()> handler) -> std::function<void()> {
+    return [this, handler = std::move(handler)] {
       if (gate_ == nullptr) {
-        (logic_.*handler)();
+        handler();
         return;
       }
       if (!logic_.UpdateData(true) || ended_) {
@@ -147,18 +147,18 @@ void KorvelDialog::ConnectHandlers() {
       }
       gate_->Run([window = QPointer<KorvelDialog>(this), handler] {
         if (window != nullptr && !window->ended_) {
-          (window->logic_.*handler)();
+          handler();
         }
       });
     };
   };
   const std::pair<ControlId, std::function<void()>> buttons[] = {
-      {kIdRouteAdd, gated(&CKorvelDlg::OnRouteAdd)},
-      {kIdRouteRemove, gated(&CKorvelDlg::OnRouteRemove)},
+      {kIdRouteAdd, gated([this] { logic_.OnRouteAdd(); })},
+      {kIdRouteRemove, gated([this] { logic_.OnRouteRemove(); })},
       {kIdRouteList, [this] { logic_.OnRouteList(); }},
       {kIdLogClear, [this] { logic_.OnLogClear(); }},
-      {kIdHandlerAdd, gated(&CKorvelDlg::OnHandlerAdd)},
-      {kIdHandlerRemove, gated(&CKorvelDlg::OnHandlerRemove)},
+      {kIdHandlerAdd, gated([this] { logic_.OnHandlerAdd(); })},
+      {kIdHandlerRemove, gated([this] { logic_.OnHandlerRemove(); })},
       {kIdHandlerList, [this] { logic_.OnHandlerList(); }},
   };
   for (const auto& [id, handler] : buttons) {

@@ -27,6 +27,13 @@ for tool in Xvfb xdotool xprop; do
     exit 77
   fi
 done
+# Sanitized builds: the observer is preloaded into the program before the sanitizer's runtime, Qt
+# holds memory to the end on purpose, and libxkbcommon-x11 hands strndup a counted buffer without a
+# terminating NUL (sound, but strict string checks call it a read past the end): none of that is
+# what this test looks at.
+asan_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0
+asan_options+=:strict_string_checks=0
+export ASAN_OPTIONS=$asan_options
 work=$(mktemp -d /tmp/korvel-real-dialog.XXXXXX)
 seen=$work/seen
 failures=0
