@@ -86,7 +86,12 @@ Error PutLoneHop(const rtnexthop& hop, const RouteAttributes& route, NetlinkRequ
                             const bool hopsOwn = type == RTA_GATEWAY || type == RTA_VIA ||
                                                  type == RTA_FLOW || type == RTA_ENCAP_TYPE ||
                                                  type == RTA_ENCAP;
-                            if (hopsOwn && route[type] == nullptr) {
+                            // The route's own attributes already sent win; a gateway of
+                            // the route beside its hops (no kernel dumps both) was not sent.
+                            const AttributePolicy* policy = kRoutePolicies.Find(type);
+                            const bool routeSentIt = route[type] != nullptr && policy != nullptr &&
+                                                     policy->identifiesRoute;
+                            if (hopsOwn && !routeSentIt) {
                               request.PutBytes(type, mnl_attr_get_payload(&attribute),
                                                mnl_attr_get_payload_len(&attribute));
                             }
